@@ -1,0 +1,14 @@
+#!/bin/sh
+# Installs what is needed, builds MORVA normally and with ASan + UBSan, and runs every test
+# in both builds.
+set -e
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+scripts/build.sh build
+scripts/build.sh build-asan -DMORVA_SANITIZE=ON -DMORVA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
+ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
+echo "All tests passed (normal and sanitizer builds)."

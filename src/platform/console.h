@@ -1,0 +1,65 @@
+// The console: the screen (a VideoMemory presented to the terminal), the keyboard
+// (KeyEvents with the PC shift state), the speaker, and the one wait primitive that
+// every waiting loop of the program uses, so that none of them spins.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/video_memory.h"
+
+namespace morva {
+
+// Shift-state bits as the PC keyboard reports them.
+constexpr uint8_t kShiftRight = 0x01;
+constexpr uint8_t kShiftLeft = 0x02;
+constexpr uint8_t kShiftCtrl = 0x04;
+constexpr uint8_t kShiftAlt = 0x08;
+
+// One key as read: `code` is the KeyCode without the editor's Ctrl addition
+// (character code 1..255, or 256 + PC scan code), `shift` the shift state held with it.
+struct KeyEvent {
+  uint16_t code{0};
+  uint8_t shift{0};
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  virtual VideoMemory& Video() = 0;
+
+  // True when a key (or a pushed-back code) is waiting; never blocks.
+  virtual bool KeyWaiting() = 0;
+  // Reads the next key; returns {0, 0} at once when none is waiting.
+  virtual KeyEvent ReadKey() = 0;
+  // Pushes one code back; the next ReadKey returns it first. A second push-back
+  // while one is pending changes nothing.
+  virtual void PushBack(uint16_t code) = 0;
+  // The shift state of the last key read.
+  virtual uint8_t ShiftState() = 0;
+
+  // Presents the video memory, then blocks until a key is waiting, one of `fds` is
+  // readable, or the clock reaches `deadline_ms` (Clock::NowMilliseconds base).
+  virtual void WaitUntil(int64_t deadline_ms, std::span<const int> fds = {}) = 0;
+  // Presents the video memory, then sleeps until `deadline_ms` whatever arrives.
+  virtual void SleepUntil(int64_t deadline_ms) = 0;
+  // Presents the video memory now (the renderer diffs, so this is cheap).
+  virtual void Present() = 0;
+
+  // One beep of the speaker: frequency in Hz and duration in ms (the terminal bell
+  // sounds once; the duration is still waited).
+  virtual void Tone(int frequency_hz, int duration_ms) = 0;
+
+  // Gives the terminal back to a child program (normal mode, main screen) and takes
+  // it again afterwards, redrawing everything.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+
+  // Restores the terminal, clears it to light grey on black, writes the message at
+  // the top-left and ends the process with status 1. The fake console throws instead.
+  [[noreturn]] virtual void Terminate(const std::string& message) = 0;
+};
+
+}  // namespace morva
