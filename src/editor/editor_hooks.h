@@ -9,10 +9,13 @@
 
 namespace morva {
 
-enum class LoadResult { kNewEntry, kKnownEntry, kFailed };
-enum class SaveMode { kPlain, kVerify, kAskName };
-// Result of SaveFile: saved, not saved (user said no or the write failed), or cancelled (Esc).
-enum class SaveResult { kSaved, kNotSaved, kCancelled };
+// Result of LoadFile: loaded as a new pick-list entry, loaded with the position of a
+// known entry restored, or nothing loaded (the text is empty).
+enum class LoadResult : int { kNewEntry = 1, kKnownEntry = 2, kFailed = -1 };
+enum class SaveMode : int { kPlain = 0, kVerify = 1, kAskName = 2 };
+// Result of SaveFile: written (or, when verifying, the user said no), not written (empty
+// text or the file could not be written), or cancelled with Esc.
+enum class SaveResult : int { kSaved = 1, kNotSaved = 0, kCancelled = -1 };
 
 constexpr int kRestartCode = 99;
 
@@ -42,6 +45,10 @@ class EditorHooks {
   virtual int FilesMenu() { return 0; }
   virtual void HelpViewer() {}
   virtual int FindDialog(char entry_letter) { (void)entry_letter; return 0; }  // line or 0
+
+  // The serial line's descriptor, so that the idle wait also wakes on received bytes;
+  // -1 when no line is open.
+  virtual int SerialDescriptor() { return -1; }
 };
 
 }  // namespace morva

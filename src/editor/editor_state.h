@@ -1,0 +1,69 @@
+// The editor's one state record: where the text lies in the current SourceBuffer,
+// the cursor and the marked block, the window geometry and redraw marks, and the
+// loop's marks and counters. Positions are byte offsets into the current buffer's
+// block (SourceBuffer::block), so they stay valid when the block is reallocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/buffers.h"
+
+namespace morva {
+
+// Which of the two text buffers the editor works on.
+enum class BufferId : uint8_t { kMain, kSide };
+
+// The screen cell under the text cursor and its right neighbour, saved before every
+// keyboard poll so that the break handler can put them back.
+struct SavedCursorCells {
+  int column{1};
+  int row{1};
+  uint16_t cells[2]{0, 0};
+};
+
+struct EditorState {
+  // Text: offsets into the current buffer's block.
+  BufferId current_buffer{BufferId::kMain};
+  size_t text_start{kSourceTextStart};
+  size_t text_end{kSourceTextStart};  // one past the last byte of text
+  size_t cursor{kSourceTextStart};    // on the line's CR/LF when the column lies beyond it
+  size_t block_start{kSourceTextStart};
+  size_t block_end{kSourceTextStart};  // block is empty unless block_start < block_end
+  uint16_t line{1};                    // from 1
+  uint16_t column{1};                  // display column from 1 (1..80)
+  uint16_t line_count{1};
+
+  // View.
+  int window_left{1};
+  int window_top{2};
+  int window_width{80};
+  int window_height{23};
+  int listing_width{11};  // 11, or 0 while the listing window is hidden
+  int screen_row{1};      // row of the cursor's line inside the window, from 1
+  int horizontal_scroll{1};
+  int last_drawn_line{0};  // 0 forces the next redraw
+  int last_drawn_scroll{0};
+  bool show_control_characters{false};
+
+  // Loop marks and counters.
+  uint8_t modified{0};
+  uint16_t text_changed{0};
+  uint16_t assembly_pending{0};
+  uint8_t insert_mode{1};  // 1 insert, 0 overwrite
+  uint8_t autoindent{1};
+  uint8_t idle_count{0};
+  uint8_t tick_flags{0};  // 0xFF every second tick; bit 7 for the loop, bit 6 for the idle count
+  uint16_t assembled_length{0};
+  uint16_t files_loaded{0};
+  uint16_t key{0};          // last KeyCode read, with the Ctrl addition
+  uint8_t shift_state{0};   // shift state read with it
+
+  // Timer of the idle scheduler: next tick boundary and the countdown from 2.
+  uint32_t deadline_tick{0};
+  int tick_countdown{2};
+
+  SavedCursorCells saved_cursor_cells;
+};
+
+}  // namespace morva

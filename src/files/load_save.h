@@ -1,0 +1,55 @@
+// Loading whole files into the text buffers and saving them back byte for byte, the
+// save boxes, the file-name field, and the emergency copy written when the program is
+// ended with a modified text.
+#pragma once
+
+#include <string>
+
+#include "editor/editor.h"
+#include "files/pick_list.h"
+#include "frame/frame.h"
+
+namespace morva {
+
+constexpr size_t kLoadLengthMax = 60000;
+constexpr size_t kLoadSpare = 5000;  // room added to a buffer replaced for a long file
+constexpr int kFileNameFieldLength = 12;
+
+// Loads the named file into the MainBuffer (names holding ".ASS" or ".CT") or the
+// SideBuffer, records it in the pick list, and sets text start, text end and cursor;
+// line, screen row and column are 1 for a new entry or restored for a known one.
+// kFailed leaves an empty text (too long, empty, missing or unreadable file).
+LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name);
+
+// Saves the text under the current file name: kPlain shows "FILE SAVED" when written,
+// kVerify asks first (N gives kSaved without writing, Esc kCancelled), kAskName asks for
+// a new name first. kNotSaved when the text is empty or the file could not be written;
+// a failed write is reported on screen until a key is pressed.
+SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode);
+
+// Lets the user type a name of up to `max_length` characters in the field at (column,
+// row); returns its length (0 for an empty field) with the name in `destination`, or
+// -1 on Esc with `destination` unchanged.
+int AskFileName(Frame& frame, int column, int row, int max_length, std::string& destination);
+
+// Writes the text to the current file name with ".save" appended when it is modified.
+// Returns true when written (or nothing needed writing).
+bool WriteEmergencyCopy(Frame& frame, const EditorState& state);
+
+// What a signal handler needs to write the emergency copy with open/write/close only:
+// a zero-terminated path and the text's bytes, prepared by the main line.
+struct EmergencyCopy {
+  char path[4096]{};
+  const unsigned char* text{nullptr};
+  size_t length{0};
+  volatile int armed{0};  // 1 while the text is modified
+};
+
+// Fills `copy` from the current document (call after every pass of the loop or before
+// arming a signal handler); disarms it when the text is not modified.
+void PrepareEmergencyCopy(Frame& frame, const EditorState& state, EmergencyCopy& copy);
+// Async-signal-safe: writes the prepared copy when armed; returns 0 on success or when
+// not armed, -1 on failure.
+int WriteEmergencyCopyFromSignal(const EmergencyCopy& copy);
+
+}  // namespace morva

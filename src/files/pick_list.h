@@ -1,0 +1,45 @@
+// The pick list: the files opened since the last assembler source, each with the
+// cursor position it had when it was left. It lives in the RecentFiles region of the
+// work area: three 16-bit counters (names length, current entry, entry count), twelve
+// position slots (line, screen row, column) and, from byte 100, the names, each
+// followed by one LF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/buffers.h"
+
+namespace morva {
+
+constexpr int kPickListSlots = 12;
+constexpr size_t kPickNamesOffset = 100;
+constexpr size_t kPickNamesSize = kRecentFilesSize - kPickNamesOffset;  // 900
+
+// Cursor position of a document as its slot stores it.
+struct PickPosition {
+  uint16_t line{1};
+  uint16_t screen_row{1};
+  uint16_t column{1};
+};
+
+// Number of entries listed.
+int PickListCount(const WorkArea& work_area);
+// Number (from 1) of the current document's entry; 0 when none.
+int PickListCurrent(const WorkArea& work_area);
+void SetPickListCurrent(WorkArea& work_area, int entry);
+// The names in the order they were first opened, without their LFs.
+std::vector<std::string> PickListNames(const WorkArea& work_area);
+// Number (from 1) of the entry whose whole name equals `name`; 0 when none.
+int FindPickEntry(const WorkArea& work_area, std::string_view name);
+// Appends `name` as a new entry; returns its number, or 0 when the twelve slots or the
+// names area are full, or the name is empty or holds an LF (nothing is changed then).
+int AddPickEntry(WorkArea& work_area, std::string_view name);
+// The position stored in entry `entry`'s slot (1..12); line 1, row 1, column 1 otherwise.
+PickPosition PickPositionOf(const WorkArea& work_area, int entry);
+void StorePickPosition(WorkArea& work_area, int entry, PickPosition position);
+
+}  // namespace morva
