@@ -1,0 +1,93 @@
+#include "debugger/register_panel.h"
+
+#include <array>
+
+#include "frame/screen.h"
+
+namespace morva {
+
+namespace {
+
+constexpr int kPanelColumn = 59;
+constexpr int kConditionCodeRow = 2;
+constexpr int kSignCaptionRow = 9;
+constexpr int kARow = 10;
+constexpr int kBRow = 11;
+constexpr int kDRow = 12;
+constexpr int kXRow = 14;
+constexpr int kYRow = 15;
+constexpr uint8_t kRegisterAttribute = 0x30;
+constexpr uint8_t kSignCaptionAttribute = 0x31;
+constexpr uint8_t kNormalTextAttribute = 0x1F;
+
+// Returns the eight bits of a byte as "0"/"1" digits, bit 7 first.
+std::array<char, 9> BitDigits(uint8_t value) {
+  std::array<char, 9> digits{};
+  for (int bit = 7; bit >= 0; --bit) digits[7 - bit] = (value >> bit) & 1 ? '1' : '0';
+  return digits;
+}
+
+// Returns the condition codes as "S X H I N Z V C" would read them: one digit per bit,
+// bit 7 first, each followed by a blank but the last, so each stands above its letter.
+std::array<char, 16> ConditionCodeDigits(uint8_t ccr) {
+  std::array<char, 16> text{};
+  for (int bit = 7; bit >= 0; --bit) {
+    const int position = (7 - bit) * 2;
+    text[position] = (ccr >> bit) & 1 ? '1' : '0';
+    if (bit > 0) text[position + 1] = ' ';
+  }
+  return text;
+}
+
+// Returns a byte's decimal value for the display: 0 … 255, or -128 … 127 when signed.
+int ByteValue(uint8_t value, bool signed_display) {
+  return signed_display ? static_cast<int8_t>(value) : value;
+}
+
+}  // namespace
+
+void ShowRegisters(Frame& frame, const DebuggerState& state) {
+  VideoMemory& video = frame.video();
+  const TalkerRegisters& registers = state.registers;
+  const bool signed_display = state.signed_display;
+
+  PutText(video, kPanelColumn, kConditionCodeRow, kRegisterAttribute,
+          ConditionCodeDigits(registers.ccr).data());
+  PutFormatted(video, kPanelColumn, kARow, kRegisterAttribute, "A= $  %02X %s%4d", registers.a,
+               BitDigits(registers.a).data(), ByteValue(registers.a, signed_display));
+  // The unsigned B line keeps the old layout of a blank before three digits.
+  PutFormatted(video, kPanelColumn, kBRow, kRegisterAttribute,
+               signed_display ? "B= $  %02X %s%4d" : "B= $  %02X %s %3d", registers.b,
+               BitDigits(registers.b).data(), ByteValue(registers.b, signed_display));
+  const uint16_t d = static_cast<uint16_t>(registers.a << 8 | registers.b);
+  if (signed_display) {
+    PutFormatted(video, kPanelColumn, kDRow, kRegisterAttribute, "D= $%04X       %6d", d,
+                 static_cast<int>(static_cast<int16_t>(d)));
+  } else {
+    PutFormatted(video, kPanelColumn, kDRow, kRegisterAttribute, "D= $%04X       %6u", d,
+                 static_cast<unsigned>(d));
+  }
+  PutFormatted(video, kPanelColumn, kXRow, kRegisterAttribute, "X= $%04X       %6u", registers.x,
+               static_cast<unsigned>(registers.x));
+  PutFormatted(video, kPanelColumn, kYRow, kRegisterAttribute, "Y= $%04X       %6u", registers.y,
+               static_cast<unsigned>(registers.y));
+}
+
+void ShowSignCaption(Frame& frame, const DebuggerState& state) {
+  PutText(frame.video(), kPanelColumn, kSignCaptionRow, kSignCaptionAttribute,
+          state.signed_display ? "F4=TOGGLE SIGNED  " : "F4=TOGGLE UNSIGNED");
+  frame.text_attribute = kNormalTextAttribute;
+  ShowRegisters(frame, state);
+}
+
+void ToggleSignedDisplay(Frame& frame, DebuggerState& state) {
+  state.signed_display = !state.signed_display;
+  ShowSignCaption(frame, state);
+}
+
+void AcceptRegisterReply(Frame& frame, DebuggerState& state, const TalkerRegisters& registers) {
+  state.registers = registers;
+  ShowRegisters(frame, state);
+}
+
+}  // namespace morva
