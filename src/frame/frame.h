@@ -4,15 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "frame/buffers.h"
+#include "frame/screen_images.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 
 namespace morva {
 
-constexpr size_t kFileNameMax = 29;      // DOS-era limit of the current file name field
+constexpr size_t kFileNameMax = 29;  // DOS-era limit of the current file name field
 constexpr size_t kBrowserPatternMax = 5;
 
 // ModeFlags bits.
@@ -33,11 +35,11 @@ struct Frame {
   Clock& clock;
   VideoMemory& video() { return console.Video(); }
 
-  uint8_t com_port{1};                 // 0 = COM1, 1 = COM2
+  uint8_t com_port{1};  // 0 = COM1, 1 = COM2
   std::string browser_pattern{"*.ass"};
-  std::string current_file_name;       // the document being edited (whole name, any length)
-  std::string program_path;            // directory of the running executable, with a trailing '/'
-  uint8_t text_attribute{0x1F};        // attribute of formatted output
+  std::string current_file_name;  // the document being edited (whole name, any length)
+  std::string program_path;       // directory of the running executable, with a trailing '/'
+  uint8_t text_attribute{0x1F};   // attribute of formatted output
 
   SourceBuffer main_buffer;
   SourceBuffer side_buffer;
@@ -50,6 +52,22 @@ struct Frame {
 
   int limit_beep_count{0};
   int clock_last_seconds{0};
+
+  // The editor menu line with the current file name in its title field.
+  ScreenImage editor_menu_line = EditorMenuLineImage();
+
+  // Closes the serial port on the way out; the target link registers it once the port
+  // is open, and the fatal exit calls it (nothing happens while it is empty).
+  std::function<void()> release_serial_port;
+
+  // The cell under the text cursor and the one to its right, saved by the editor loop
+  // before each keyboard poll so that a break can put them back.
+  struct SavedCursorCells {
+    int column{1};
+    int row{1};
+    uint16_t cells[2]{};
+    bool valid{false};
+  } saved_cursor_cells;
 };
 
 }  // namespace morva

@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "frame/frame.h"
+#include "frame/screen_image.h"
 #include "platform/video_memory.h"
 
 namespace morva {
-
-// A stored image: byte 0 = rows - 1, byte 1 = columns - 1, then the cells row by row,
-// each a code page 437 character byte and an attribute byte.
-using ScreenImage = std::vector<uint8_t>;
-
-inline int ImageRows(const ScreenImage& image) { return image[0] + 1; }
-inline int ImageColumns(const ScreenImage& image) { return image[1] + 1; }
 
 // Draws the image with its top-left cell at (left, top); cells off the screen are skipped.
 void DrawImage(VideoMemory& video, const ScreenImage& image, int left, int top);
