@@ -1,0 +1,255 @@
+#include "platform/key_decoder.h"
+
+#include <termkey.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace morva {
+namespace {
+
+// libtermkey prefers the sequences of the terminfo entry for TERM, and xterm's entry
+// names modified function keys F13..F63 (Shift-F3 arrives as "F15"), which hides the
+// modifiers. A terminal name without an entry leaves only the CSI driver, which reads
+// the xterm modifier parameters, modifyOtherKeys and CSI u directly.
+constexpr const char* kTerminalWithoutTerminfo = "morva-csi-only";
+
+constexpr uint16_t Extended(uint8_t scan_code) {
+  return static_cast<uint16_t>(256 + scan_code);
+}
+
+// PC scan codes of the letter keys a..z, for the Alt-letter KeyCodes.
+constexpr std::array<uint8_t, 26> kLetterScanCodes = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+// Alt with a digit or punctuation key: the extended codes of the PC keyboard.
+struct AltCharacter {
+  char32_t character;
+  uint8_t scan_code;
+};
+constexpr AltCharacter kAltCharacters[] = {
+    {U'1', 0x78}, {U'2', 0x79}, {U'3', 0x7A}, {U'4', 0x7B},  {U'5', 0x7C}, {U'6', 0x7D},
+    {U'7', 0x7E}, {U'8', 0x7F}, {U'9', 0x80}, {U'0', 0x81},  {U'-', 0x82}, {U'=', 0x83},
+    {U'[', 0x1A}, {U']', 0x1B}, {U';', 0x27}, {U'\'', 0x28}, {U'`', 0x29}, {U'\\', 0x2B},
+    {U',', 0x33}, {U'.', 0x34}, {U'/', 0x35}};
+
+// The cursor block: scan code alone (also with Shift), with Ctrl and with Alt.
+struct CursorKey {
+  int symbol;
+  uint8_t plain;
+  uint8_t ctrl;
+  uint8_t alt;
+};
+constexpr CursorKey kCursorKeys[] = {
+    // symbol                plain  ctrl   alt
+    {TERMKEY_SYM_HOME, 0x47, 0x77, 0x97},
+    {TERMKEY_SYM_FIND, 0x47, 0x77, 0x97},  // Home in tmux, screen and the console
+    {TERMKEY_SYM_UP, 0x48, 0x8D, 0x98},
+    {TERMKEY_SYM_PAGEUP, 0x49, 0x84, 0x99},
+    {TERMKEY_SYM_LEFT, 0x4B, 0x73, 0x9B},
+    {TERMKEY_SYM_BEGIN, 0x4C, 0x8F, 0x4C},  // keypad 5
+    {TERMKEY_SYM_RIGHT, 0x4D, 0x74, 0x9D},
+    {TERMKEY_SYM_END, 0x4F, 0x75, 0x9F},
+    {TERMKEY_SYM_SELECT, 0x4F, 0x75, 0x9F},  // End in tmux, screen and the console
+    {TERMKEY_SYM_DOWN, 0x50, 0x91, 0xA0},
+    {TERMKEY_SYM_PAGEDOWN, 0x51, 0x76, 0xA1},
+    {TERMKEY_SYM_INSERT, 0x52, 0x92, 0xA2},
+    {TERMKEY_SYM_DELETE, 0x53, 0x93, 0xA3},
+};
+
+// Function keys F1..F12: scan code alone, with Shift and with Alt. Ctrl keeps the
+// plain code: the program binds F9 read with Ctrl held (835), not the PC's own
+// Ctrl-F9 code.
+struct FunctionKey {
+  uint8_t plain;
+  uint8_t shift;
+  uint8_t alt;
+};
+constexpr FunctionKey kFunctionKeys[12] = {
+    {0x3B, 0x54, 0x68}, {0x3C, 0x55, 0x69}, {0x3D, 0x56, 0x6A}, {0x3E, 0x57, 0x6B},
+    {0x3F, 0x58, 0x6C}, {0x40, 0x59, 0x6D}, {0x41, 0x5A, 0x6E}, {0x42, 0x5B, 0x6F},
+    {0x43, 0x5C, 0x70}, {0x44, 0x5D, 0x71}, {0x85, 0x87, 0x8B}, {0x86, 0x88, 0x8C}};
+
+// kitty reports keypad keys with numbers of its own in the private use area.
+constexpr char32_t kKittyKeypadFirst = 57399;  // KP_0
+constexpr char32_t kKittyKeypadCharacters[] = U"0123456789./*-+\r=,";
+constexpr int kKittyKeypadCursor[] = {TERMKEY_SYM_LEFT,   TERMKEY_SYM_RIGHT,  TERMKEY_SYM_UP,
+                                      TERMKEY_SYM_DOWN,   TERMKEY_SYM_PAGEUP, TERMKEY_SYM_PAGEDOWN,
+                                      TERMKEY_SYM_HOME,   TERMKEY_SYM_END,    TERMKEY_SYM_INSERT,
+                                      TERMKEY_SYM_DELETE, TERMKEY_SYM_BEGIN};
+constexpr char32_t kKittyF13 = 57376;
+constexpr char32_t kKittyF24 = 57387;
+
+// The PC shift-state bits for libtermkey's modifiers (lock keys are dropped).
+uint8_t ShiftBits(int modifiers) {
+  uint8_t bits = 0;
+  if (modifiers & TERMKEY_KEYMOD_SHIFT) bits |= kShiftLeft;
+  if (modifiers & TERMKEY_KEYMOD_CTRL) bits |= kShiftCtrl;
+  if (modifiers & TERMKEY_KEYMOD_ALT) bits |= kShiftAlt;
+  return bits;
+}
+
+using Events = std::deque<KeyEvent>;
+
+void AddCursorKey(int symbol, uint8_t shift, Events& out) {
+  for (const CursorKey& key : kCursorKeys) {
+    if (key.symbol != symbol) continue;
+    uint8_t scan = (shift & kShiftAlt) ? key.alt : (shift & kShiftCtrl) ? key.ctrl : key.plain;
+    out.push_back({Extended(scan), shift});
+    return;
+  }
+}
+
+void AddFunctionKey(int number, uint8_t shift, Events& out) {
+  // Some keyboards send Shift-F1..F12 as F13..F24.
+  if (number >= 13 && number <= 24) {
+    number -= 12;
+    shift |= kShiftLeft;
+  }
+  if (number < 1 || number > 12) return;
+  const FunctionKey& key = kFunctionKeys[number - 1];
+  uint8_t scan = (shift & kShiftAlt) ? key.alt : (shift & kShiftLeft) ? key.shift : key.plain;
+  out.push_back({Extended(scan), shift});
+}
+
+void AddSymbol(int symbol, uint8_t shift, Events& out);
+
+void AddCharacter(char32_t c, uint8_t shift, Events& out) {
+  if (c >= kKittyKeypadFirst && c < kKittyKeypadFirst + 18) {
+    char32_t keypad = kKittyKeypadCharacters[c - kKittyKeypadFirst];
+    if (keypad == U'\r') return AddSymbol(TERMKEY_SYM_ENTER, shift, out);
+    return AddCharacter(keypad, shift, out);
+  }
+  if (c >= kKittyKeypadFirst + 18 && c < kKittyKeypadFirst + 29) {
+    return AddCursorKey(kKittyKeypadCursor[c - kKittyKeypadFirst - 18], shift, out);
+  }
+  if (c >= kKittyF13 && c <= kKittyF24) return AddFunctionKey(13 + int(c - kKittyF13), shift, out);
+  if (c >= 0xE000 && c <= 0xF8FF) return;  // other kitty-only keys (modifier keys, media keys)
+
+  char32_t lower = (c >= U'A' && c <= U'Z') ? c + 32 : c;
+  bool letter = lower >= U'a' && lower <= U'z';
+  if (shift & kShiftAlt) {
+    if (letter) return out.push_back({Extended(kLetterScanCodes[lower - U'a']), shift});
+    for (const AltCharacter& alt : kAltCharacters) {
+      if (alt.character == c) return out.push_back({Extended(alt.scan_code), shift});
+    }
+  } else if (shift & kShiftCtrl) {
+    if (letter) return out.push_back({static_cast<uint16_t>(lower - U'a' + 1), shift});
+    if (c == U' ') return out.push_back({32, shift});
+    if (c == U'@' || c == U'2') return out.push_back({Extended(0x03), shift});
+    if (c >= U'[' && c <= U'_') return out.push_back({static_cast<uint16_t>(c - 0x40), shift});
+  }
+  out.push_back({UnicodeToCp437(c), shift});
+}
+
+void AddSymbol(int symbol, uint8_t shift, Events& out) {
+  bool ctrl = shift & kShiftCtrl;
+  bool alt = shift & kShiftAlt;
+  switch (symbol) {
+    case TERMKEY_SYM_BACKSPACE:
+    case TERMKEY_SYM_DEL:
+      return out.push_back({alt ? Extended(0x0E) : uint16_t{8}, shift});
+    case TERMKEY_SYM_TAB:
+      if (alt) return out.push_back({Extended(0xA5), shift});
+      if ((shift & kShiftLeft) && !ctrl) return out.push_back({Extended(0x0F), shift});
+      return out.push_back({9, shift});
+    case TERMKEY_SYM_ENTER:
+      if (alt) return out.push_back({Extended(0x1C), shift});
+      return out.push_back({ctrl ? uint16_t{10} : uint16_t{13}, shift});
+    case TERMKEY_SYM_ESCAPE:
+      // Esc Esc (two quick presses) reaches us as Alt-Esc; keep both presses.
+      if (shift == kShiftAlt) {
+        out.push_back({27, 0});
+        return out.push_back({27, 0});
+      }
+      return out.push_back({27, shift});
+    case TERMKEY_SYM_SPACE:
+      return AddCharacter(U' ', shift, out);
+    default:
+      return AddCursorKey(symbol, shift, out);
+  }
+}
+
+// Appends the KeyEvents of one libtermkey key (usually one; none for keys the PC
+// keyboard has no code for, such as mouse reports).
+void AddKey(const TermKeyKey& key, Events& out) {
+  uint8_t shift = ShiftBits(key.modifiers);
+  switch (key.type) {
+    case TERMKEY_TYPE_UNICODE:
+      return AddCharacter(static_cast<char32_t>(key.code.codepoint), shift, out);
+    case TERMKEY_TYPE_FUNCTION:
+      return AddFunctionKey(key.code.number, shift, out);
+    case TERMKEY_TYPE_KEYSYM:
+      return AddSymbol(key.code.sym, shift, out);
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder() {
+  termkey_ =
+      termkey_new_abstract(kTerminalWithoutTerminfo,
+                           TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_NOTERMIOS);
+  if (termkey_ == nullptr) std::abort();  // only fails when out of memory
+  termkey_set_canonflags(termkey_, termkey_get_canonflags(termkey_) | TERMKEY_CANON_DELBS);
+}
+
+KeyDecoder::~KeyDecoder() {
+  termkey_destroy(termkey_);
+}
+
+void KeyDecoder::Push(std::string_view bytes) {
+  while (!bytes.empty()) {
+    size_t taken = termkey_push_bytes(termkey_, bytes.data(), bytes.size());
+    if (taken == 0 || taken == static_cast<size_t>(-1)) {
+      // The buffer holds only an unfinished sequence: take it as it stands.
+      Drain(true);
+      taken = termkey_push_bytes(termkey_, bytes.data(), bytes.size());
+      if (taken == 0 || taken == static_cast<size_t>(-1)) return;
+    }
+    bytes.remove_prefix(taken);
+    Drain(false);
+  }
+}
+
+std::optional<KeyEvent> KeyDecoder::Next() {
+  if (ready_.empty()) return std::nullopt;
+  KeyEvent event = ready_.front();
+  ready_.pop_front();
+  return event;
+}
+
+void KeyDecoder::Flush() {
+  Drain(true);
+}
+
+void KeyDecoder::Drain(bool force) {
+  incomplete_ = false;
+  TermKeyKey key;
+  for (;;) {
+    TermKeyResult result = termkey_getkey(termkey_, &key);
+    if (result == TERMKEY_RES_AGAIN && force) result = termkey_getkey_force(termkey_, &key);
+    if (result == TERMKEY_RES_KEY) {
+      AddKey(key, ready_);
+      continue;
+    }
+    incomplete_ = result == TERMKEY_RES_AGAIN;
+    return;
+  }
+}
+
+std::vector<KeyEvent> DecodeKeys(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Push(bytes);
+  decoder.Flush();
+  std::vector<KeyEvent> events;
+  while (auto event = decoder.Next()) events.push_back(*event);
+  return events;
+}
+
+}  // namespace morva

@@ -1,0 +1,50 @@
+// The keyboard as a terminal reports it: bytes in the default xterm encodings,
+// xterm's modifyOtherKeys form (CSI 27;mod;code~) and the kitty CSI-u form, decoded
+// with libtermkey and mapped onto the PC keyboard's KeyCodes and shift-state bits.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+struct TermKey;
+
+namespace morva {
+
+// The character code with which a Ctrl-C key press arrives; the console turns it into
+// the break (pushed-back KeyCode 19) instead of passing it on.
+constexpr uint16_t kCtrlCCode = 3;
+
+class KeyDecoder {
+ public:
+  KeyDecoder();
+  ~KeyDecoder();
+  KeyDecoder(const KeyDecoder&) = delete;
+  KeyDecoder& operator=(const KeyDecoder&) = delete;
+
+  // Feeds bytes read from the terminal; complete keys become available through Next.
+  void Push(std::string_view bytes);
+  // Takes the next decoded key, or nullopt when no complete key is held.
+  std::optional<KeyEvent> Next();
+  // True when the bytes held are the start of a sequence that more bytes may complete
+  // (a lone Esc, say); the caller waits briefly, then calls Flush.
+  bool Incomplete() const { return incomplete_; }
+  // Takes the held bytes as they are (a lone Esc becomes the Esc key).
+  void Flush();
+
+ private:
+  void Drain(bool force);
+
+  TermKey* termkey_;
+  std::deque<KeyEvent> ready_;
+  bool incomplete_{false};
+};
+
+// Decodes a whole byte string as a terminal would send it, taking any incomplete
+// sequence at the end as it stands; the keys in order.
+std::vector<KeyEvent> DecodeKeys(std::string_view bytes);
+
+}  // namespace morva

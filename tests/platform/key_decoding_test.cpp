@@ -1,0 +1,199 @@
+// The terminal's key encodings (default xterm, tmux, xterm modifyOtherKeys, kitty
+// CSI u) decoded to the PC keyboard's KeyCodes and shift states.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+
+namespace morva {
+namespace {
+
+constexpr uint8_t kNone = 0;
+constexpr uint8_t kShift = kShiftLeft;
+constexpr uint8_t kCtrl = kShiftCtrl;
+constexpr uint8_t kAlt = kShiftAlt;
+
+struct KeyCase {
+  const char* name;
+  std::string bytes;
+  uint16_t code;
+  uint8_t shift;
+};
+
+const KeyCase kKeyCases[] = {
+    // Default xterm encodings.
+    {"F1", "\x1bOP", 315, kNone},
+    {"F2", "\x1bOQ", 316, kNone},
+    {"F3", "\x1bOR", 317, kNone},
+    {"F4", "\x1bOS", 318, kNone},
+    {"F5", "\x1b[15~", 319, kNone},
+    {"F6", "\x1b[17~", 320, kNone},
+    {"F7", "\x1b[18~", 321, kNone},
+    {"F8", "\x1b[19~", 322, kNone},
+    {"F9", "\x1b[20~", 323, kNone},
+    {"F10", "\x1b[21~", 324, kNone},
+    {"F11", "\x1b[23~", 389, kNone},
+    {"Shift-F3", "\x1b[1;2R", 342, kShift},
+    {"Shift-F10", "\x1b[21;2~", 349, kShift},
+    {"Alt-F3", "\x1b[1;3R", 362, kAlt},
+    {"Ctrl-F9 keeps F9's code", "\x1b[20;5~", 323, kCtrl},
+    {"Home", "\x1b[H", 327, kNone},
+    {"Up", "\x1b[A", 328, kNone},
+    {"PgUp", "\x1b[5~", 329, kNone},
+    {"Left", "\x1b[D", 331, kNone},
+    {"Right", "\x1b[C", 333, kNone},
+    {"End", "\x1b[F", 335, kNone},
+    {"Down", "\x1b[B", 336, kNone},
+    {"PgDn", "\x1b[6~", 337, kNone},
+    {"Ins", "\x1b[2~", 338, kNone},
+    {"Del", "\x1b[3~", 339, kNone},
+    {"application-mode Home", "\x1bOH", 327, kNone},
+    {"application-mode Up", "\x1bOA", 328, kNone},
+    {"Shift-Left", "\x1b[1;2D", 331, kShift},
+    {"Shift-Right", "\x1b[1;2C", 333, kShift},
+    {"Shift-Up", "\x1b[1;2A", 328, kShift},
+    {"Shift-Down", "\x1b[1;2B", 336, kShift},
+    {"Shift-Home", "\x1b[1;2H", 327, kShift},
+    {"Shift-End", "\x1b[1;2F", 335, kShift},
+    {"Shift-Del", "\x1b[3;2~", 339, kShift},
+    {"Shift-Ins", "\x1b[2;2~", 338, kShift},
+    {"Ctrl-Right", "\x1b[1;5C", 372, kCtrl},
+    {"Ctrl-Left", "\x1b[1;5D", 371, kCtrl},
+    {"Ctrl-PgDn", "\x1b[6;5~", 374, kCtrl},
+    {"Ctrl-PgUp", "\x1b[5;5~", 388, kCtrl},
+    {"Alt-F",
+     "\x1b"
+     "f",
+     289, kAlt},
+    {"Alt-X", "\x1bx", 301, kAlt},
+    {"Alt-M", "\x1bm", 306, kAlt},
+    {"Alt-Q", "\x1bq", 272, kAlt},
+    {"Alt-Z", "\x1bz", 300, kAlt},
+    {"Alt-A",
+     "\x1b"
+     "a",
+     286, kAlt},
+    {"Alt-Shift-X", "\x1bX", 301, kAlt},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     376, kAlt},
+    {"Ctrl-B", "\x02", 2, kCtrl},
+    {"Ctrl-E", "\x05", 5, kCtrl},
+    {"Ctrl-H", "\x08", 8, kCtrl},
+    {"Ctrl-L", "\x0c", 12, kCtrl},
+    {"Ctrl-Q", "\x11", 17, kCtrl},
+    {"Ctrl-V", "\x16", 22, kCtrl},
+    {"Ctrl-X", "\x18", 24, kCtrl},
+    {"Ctrl-Y", "\x19", 25, kCtrl},
+    {"Ctrl-C (the break)", "\x03", 3, kCtrl},
+    {"Backspace", "\x7f", 8, kNone},
+    {"Tab", "\t", 9, kNone},
+    {"Shift-Tab", "\x1b[Z", 271, kShift},
+    {"Enter", "\r", 13, kNone},
+    {"Esc alone", "\x1b", 27, kNone},
+    {"letter", "a", 'a', kNone},
+    {"capital", "Q", 'Q', kNone},
+    {"tilde", "~", '~', kNone},
+    {"space", " ", ' ', kNone},
+    {"umlaut in UTF-8", "\xc3\xa4", 0x84, kNone},
+    {"e acute in UTF-8", "\xc3\xa9", 0x82, kNone},
+    {"light shade in UTF-8", "\xe2\x96\x91", 0xB0, kNone},
+    {"euro sign has no glyph", "\xe2\x82\xac", '?', kNone},
+    {"tmux Home", "\x1b[1~", 327, kNone},
+    {"tmux End", "\x1b[4~", 335, kNone},
+    {"Shift-F3 as F15", "\x1b[28~", 342, kShift},
+    // xterm modifyOtherKeys level 2.
+    {"mok Ctrl-V", "\x1b[27;5;118~", 22, kCtrl},
+    {"mok Ctrl-I", "\x1b[27;5;105~", 9, kCtrl},
+    {"mok Ctrl-Tab", "\x1b[27;5;9~", 9, kCtrl},
+    {"mok Ctrl-H", "\x1b[27;5;104~", 8, kCtrl},
+    {"mok Ctrl-Backspace", "\x1b[27;5;127~", 8, kCtrl},
+    {"mok Ctrl-Shift-V", "\x1b[27;6;86~", 22, kCtrl | kShift},
+    {"mok Alt-F", "\x1b[27;3;102~", 289, kAlt},
+    {"mok Ctrl-Enter", "\x1b[27;5;13~", 10, kCtrl},
+    {"mok Shift-A", "\x1b[27;2;65~", 'A', kShift},
+    {"mok Ctrl-C", "\x1b[27;5;99~", 3, kCtrl},
+    // kitty CSI u.
+    {"kitty Esc", "\x1b[27u", 27, kNone},
+    {"kitty Ctrl-V", "\x1b[118;5u", 22, kCtrl},
+    {"kitty Ctrl-I", "\x1b[105;5u", 9, kCtrl},
+    {"kitty Ctrl-Tab", "\x1b[9;5u", 9, kCtrl},
+    {"kitty Shift-Tab", "\x1b[9;2u", 271, kShift},
+    {"kitty Ctrl-Backspace", "\x1b[127;5u", 8, kCtrl},
+    {"kitty Alt-F", "\x1b[102;3u", 289, kAlt},
+    {"kitty Alt-X", "\x1b[120;3u", 301, kAlt},
+    {"kitty Ctrl-Shift-V", "\x1b[118;6u", 22, kCtrl | kShift},
+    {"kitty Ctrl-V with Caps Lock", "\x1b[118;69u", 22, kCtrl},
+    {"kitty Ctrl-C", "\x1b[99;5u", 3, kCtrl},
+    {"kitty F3", "\x1b[13~", 317, kNone},
+    {"kitty Shift-F3", "\x1b[13;2~", 342, kShift},
+    {"kitty keypad Enter", "\x1b[57414u", 13, kNone},
+    {"kitty keypad Left", "\x1b[57417u", 331, kNone},
+    {"kitty keypad 0", "\x1b[57399u", '0', kNone},
+};
+
+TEST(KeyDecoding, EveryEncodingGivesThePcKeyCodeAndShiftState) {
+  for (const KeyCase& c : kKeyCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<KeyEvent> events = DecodeKeys(c.bytes);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, c.code);
+    EXPECT_EQ(events[0].shift, c.shift);
+  }
+}
+
+TEST(KeyDecoding, KeysRunTogetherAreSeparated) {
+  std::vector<KeyEvent> events = DecodeKeys("a\x1b[Ab\x1b[1;2R\r");
+  std::vector<uint16_t> codes;
+  for (const KeyEvent& e : events) codes.push_back(e.code);
+  EXPECT_EQ(codes, (std::vector<uint16_t>{'a', 328, 'b', 342, 13}));
+}
+
+TEST(KeyDecoding, TwoQuickEscPressesStayTwoKeys) {
+  std::vector<KeyEvent> events = DecodeKeys("\x1b\x1b");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].code, 27);
+  EXPECT_EQ(events[1].code, 27);
+}
+
+TEST(KeyDecoding, ReportsThatAreNoKeysAreDropped) {
+  // A mouse report yields no key; the key after it does.
+  std::vector<KeyEvent> events = DecodeKeys("\x1b[M !!x");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, 'x');
+}
+
+TEST(KeyDecoding, SequenceSplitAcrossReadsWaitsForTheRest) {
+  KeyDecoder decoder;
+  decoder.Push("\x1b[");
+  EXPECT_FALSE(decoder.Next().has_value());
+  EXPECT_TRUE(decoder.Incomplete());
+  decoder.Push("1;5C");
+  std::optional<KeyEvent> event = decoder.Next();
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->code, 372);
+  EXPECT_FALSE(decoder.Incomplete());
+}
+
+TEST(KeyDecoding, LoneEscBecomesEscWhenFlushed) {
+  KeyDecoder decoder;
+  decoder.Push("\x1b");
+  EXPECT_FALSE(decoder.Next().has_value());
+  EXPECT_TRUE(decoder.Incomplete());
+  decoder.Flush();
+  std::optional<KeyEvent> event = decoder.Next();
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->code, 27);
+  EXPECT_EQ(event->shift, 0);
+}
+
+TEST(KeyDecoding, LongPasteIsDecodedWhole) {
+  std::string text(1000, 'z');
+  EXPECT_EQ(DecodeKeys(text).size(), 1000u);
+}
+
+}  // namespace
+}  // namespace morva
