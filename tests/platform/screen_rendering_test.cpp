@@ -1,0 +1,164 @@
+// The renderer: PC attributes as SGR, only changed cells sent, and what a terminal
+// shows after the bytes equal the video memory cell for cell.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "emulated_terminal.h"
+#include "platform/screen_renderer.h"
+
+namespace morva {
+namespace {
+
+using testing::EmulatedTerminal;
+
+struct SgrCase {
+  int from;
+  uint8_t to;
+  const char* expected;
+};
+
+TEST(AttributeSgr, MapsPcColoursToAnsiAndOnlySendsWhatChanges) {
+  const SgrCase cases[] = {
+      {-1, 0x1F, "\x1b[0;97;44m"},    // white on blue
+      {-1, 0x07, "\x1b[0;37;40m"},    // light grey on black
+      {-1, 0x70, "\x1b[0;30;47m"},    // black on light grey
+      {-1, 0x74, "\x1b[0;31;47m"},    // red on light grey
+      {-1, 0x4F, "\x1b[0;97;41m"},    // white on red
+      {-1, 0x3E, "\x1b[0;93;46m"},    // yellow on cyan
+      {-1, 0x06, "\x1b[0;33;40m"},    // brown
+      {-1, 0x08, "\x1b[0;90;40m"},    // dark grey
+      {-1, 0x25, "\x1b[0;35;42m"},    // magenta on green
+      {-1, 0x9E, "\x1b[0;93;44;5m"},  // blinking
+      {0x1F, 0x1E, "\x1b[93m"},      {0x1E, 0x3E, "\x1b[46m"}, {0x1F, 0x70, "\x1b[30;47m"},
+      {0x9E, 0x1E, "\x1b[25m"},      {0x1E, 0x9E, "\x1b[5m"},  {0x1F, 0x1F, ""},
+  };
+  for (const SgrCase& c : cases) {
+    SCOPED_TRACE(c.to);
+    EXPECT_EQ(AttributeSgr(c.from, c.to, false), c.expected);
+  }
+}
+
+TEST(AttributeSgr, TruecolorUsesTheCgaPalette) {
+  EXPECT_EQ(AttributeSgr(-1, 0x1E, true), "\x1b[0;38;2;255;255;85;48;2;0;0;170m");
+  EXPECT_EQ(AttributeSgr(0x1E, 0x16, true), "\x1b[38;2;170;85;0m");
+}
+
+VideoMemory PatternScreen() {
+  VideoMemory video;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      uint8_t character = static_cast<uint8_t>((row * 7 + column * 3) & 0xFF);
+      uint8_t attribute = static_cast<uint8_t>(column < 40 ? 0x1F : (row % 2 ? 0x3E : 0x70));
+      video.At(column, row) = MakeCell(character, attribute);
+    }
+  }
+  return video;
+}
+
+void ExpectTerminalShows(const EmulatedTerminal& terminal, const VideoMemory& video) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      uint16_t cell = video.At(column, row);
+      // 0x00 and the blank look alike on every terminal.
+      if (CellCharacter(cell) == 0) cell = MakeCell(' ', CellAttribute(cell));
+      ASSERT_EQ(terminal.PcCellAt(column, row), cell) << "at " << column << "," << row;
+    }
+  }
+  if (video.cursor_shape == CursorShape::kNormal) {
+    EXPECT_EQ(terminal.Cursor(), std::make_pair(video.cursor_column, video.cursor_row));
+  }
+}
+
+TEST(RenderChanges, FirstFrameDrawsEveryGlyphAndColour) {
+  for (bool truecolor : {false, true}) {
+    VideoMemory video = PatternScreen();
+    video.cursor_column = 17;
+    video.cursor_row = 9;
+    EmulatedTerminal terminal;
+    RenderResult result = RenderChanges(TerminalFrame{}, video, RenderOptions{truecolor});
+    terminal.Write(result.bytes);
+    ExpectTerminalShows(terminal, video);
+    EXPECT_TRUE(result.shown.valid);
+  }
+}
+
+TEST(RenderChanges, RandomChangesLeaveTheTerminalEqualToTheVideoMemory) {
+  std::mt19937 random(1234);
+  VideoMemory video = PatternScreen();
+  EmulatedTerminal terminal;
+  TerminalFrame shown;
+  for (int round = 0; round < 200; ++round) {
+    int changes = round % 5 == 0 ? 300 : static_cast<int>(random() % 6);
+    for (int i = 0; i < changes; ++i) {
+      size_t index = random() % video.cells.size();
+      uint8_t attribute = static_cast<uint8_t>(random() % 4 == 0 ? random() : 0x1F);
+      video.cells[index] = MakeCell(static_cast<uint8_t>(random()), attribute);
+    }
+    video.cursor_column = 1 + static_cast<int>(random() % kScreenColumns);
+    video.cursor_row = 1 + static_cast<int>(random() % kScreenRows);
+    video.cursor_shape = random() % 3 == 0 ? CursorShape::kNone : CursorShape::kNormal;
+    RenderResult result = RenderChanges(shown, video, RenderOptions{});
+    terminal.Write(result.bytes);
+    shown = result.shown;
+    SCOPED_TRACE(round);
+    ExpectTerminalShows(terminal, video);
+  }
+}
+
+TEST(RenderChanges, NothingChangedSendsNothing) {
+  VideoMemory video = PatternScreen();
+  TerminalFrame shown = RenderChanges(TerminalFrame{}, video, RenderOptions{}).shown;
+  EXPECT_EQ(RenderChanges(shown, video, RenderOptions{}).bytes, "");
+  video.cursor_shape = CursorShape::kNone;
+  shown = RenderChanges(shown, video, RenderOptions{}).shown;
+  video.cursor_column = 50;  // a hidden cursor's position does not matter
+  EXPECT_EQ(RenderChanges(shown, video, RenderOptions{}).bytes, "");
+}
+
+TEST(RenderChanges, TypingOneCharacterSendsItsPositionAndGlyphOnly) {
+  VideoMemory video = PatternScreen();
+  video.cursor_column = 20;
+  video.cursor_row = 5;
+  TerminalFrame shown = RenderChanges(TerminalFrame{}, video, RenderOptions{}).shown;
+  // The first key also switches the colours from those the full redraw ended with.
+  video.At(20, 5) = MakeCell('x', 0x1F);
+  video.cursor_column = 21;
+  RenderResult first = RenderChanges(shown, video, RenderOptions{});
+  EXPECT_EQ(first.bytes, "\x1b[97;44mx");
+  video.At(21, 5) = MakeCell('y', 0x1F);
+  video.cursor_column = 22;
+  EXPECT_EQ(RenderChanges(first.shown, video, RenderOptions{}).bytes, "y");
+}
+
+TEST(RenderChanges, HidingAndShowingTheCursorIsSentOnce) {
+  VideoMemory video = PatternScreen();
+  TerminalFrame shown = RenderChanges(TerminalFrame{}, video, RenderOptions{}).shown;
+  video.cursor_shape = CursorShape::kNone;
+  RenderResult hidden = RenderChanges(shown, video, RenderOptions{});
+  EXPECT_EQ(hidden.bytes, "\x1b[?25l");
+  video.cursor_shape = CursorShape::kNormal;
+  video.cursor_column = 3;
+  video.cursor_row = 4;
+  EXPECT_EQ(RenderChanges(hidden.shown, video, RenderOptions{}).bytes, "\x1b[4;3H\x1b[?25h");
+}
+
+TEST(RenderChanges, WiderTerminalKeepsTheScreenTopLeft) {
+  VideoMemory video = PatternScreen();
+  EmulatedTerminal terminal(30, 100);
+  terminal.Write("\x1b[?7l");  // the console turns autowrap off
+  TerminalFrame shown;
+  for (int round = 0; round < 3; ++round) {
+    video.At(80, 3) = MakeCell(static_cast<uint8_t>('a' + round), 0x4F);
+    video.At(1, 4) = MakeCell(static_cast<uint8_t>('A' + round), 0x4F);
+    RenderResult result = RenderChanges(shown, video, RenderOptions{});
+    terminal.Write(result.bytes);
+    shown = result.shown;
+    ExpectTerminalShows(terminal, video);
+    EXPECT_EQ(terminal.CharacterAt(81, 3), U' ');
+  }
+}
+
+}  // namespace
+}  // namespace morva
