@@ -1,0 +1,204 @@
+// The built-in two-pass 68HC11 assembler. The editor calls AssembleText with the main
+// text; pass 1 defines the labels and writes one compact text record per statement
+// into the record blocks, pass 2 (only after an error-free pass 1) turns the records
+// into the ObjectImage and writes the listing into the ListingArea of the WorkArea.
+// Errors are counted, kept in the state and the first four shown in the INFO box.
+//
+// All of the assembler's data lives in one AssemblerState, owned by the application
+// object (or by a test or the command-line assembler) and kept between calls.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "assembler/opcode_table.h"
+#include "frame/frame.h"
+
+namespace morva {
+
+constexpr size_t kObjectImageSize = 15000;
+constexpr size_t kLabelNameBufferSize = 15000;
+constexpr size_t kFirstBlockSize = 15000;
+constexpr size_t kFirstBlockSoftLimit = 14744;
+constexpr size_t kExtraBlockSize = 10000;
+constexpr size_t kExtraBlockSoftLimit = 9800;
+constexpr size_t kBlockOverrunMargin = 200;
+constexpr int kRecordBlockCount = 3;
+constexpr int kLabelCapacity = 300;
+constexpr int kIncludeDepthLimit = 10;
+constexpr size_t kIncludeStackNameSize = 30;
+constexpr size_t kIncludeCacheEntriesOffset = 128;
+constexpr size_t kIncludeCacheHeaderSize = 32;  // length, reserved, name
+constexpr size_t kIncludeCacheNameSize = 24;
+constexpr size_t kIncludeFileMax = 65520;
+constexpr size_t kMnemonicBufferSize = 10;
+constexpr size_t kLineSearchLimit = 256;
+constexpr int kErrorLinesShown = 4;
+
+// Error numbers that this assembler raises beyond the historical table.
+constexpr uint8_t kErrorCannotOpenFile = 1;
+constexpr uint8_t kErrorNameBufferFull = 2;
+constexpr uint8_t kErrorObjectImageFull = 31;
+constexpr uint8_t kErrorListingFull = 32;
+constexpr uint8_t kErrorIncludeNesting = 33;
+constexpr uint8_t kErrorIncludeCacheFull = 34;
+constexpr uint8_t kErrorUnterminatedString = 35;
+constexpr uint8_t kErrorDivisionByZero = 36;
+constexpr uint8_t kErrorNoImmediateMode = 37;
+constexpr uint8_t kErrorForwardReference = 38;
+constexpr uint8_t kErrorCharacterConstant = 39;
+constexpr uint8_t kErrorLineTooLong = 40;
+constexpr uint8_t kErrorFileNameTooLong = 41;
+constexpr uint8_t kErrorValueAboveByte = 42;
+constexpr uint8_t kHighestErrorNumber = 42;
+
+// Returns the text of an error number as the INFO box shows it (code page 437), or
+// the number itself for numbers without a text of their own.
+std::string ErrorText(int number);
+// Returns the same text converted to UTF-8, for terminals and log files.
+std::string ErrorTextUtf8(int number);
+
+// One reported error, kept for the command-line assembler and for tests.
+struct AssemblerError {
+  int line{0};       // line number as the INFO box shows it (counted from 1)
+  int number{0};     // error number
+  std::string file;  // the included file's name as written, empty for the main text
+};
+
+// One level of the include stack: where reading of the including text resumes.
+struct IncludeLevel {
+  const uint8_t* text_position{nullptr};  // start of the file name on the include line
+  const uint8_t* text_end{nullptr};
+  uint16_t line_number{0};  // the line after the include line
+  std::string name;         // name of the including text
+};
+
+struct AssemblerState {
+  // Buffers of the one-time set-up, kept for the whole run.
+  bool set_up_done{false};
+  std::unique_ptr<uint8_t[]> object_image;
+  std::unique_ptr<uint8_t[]> label_names;
+  std::array<std::unique_ptr<uint8_t[]>, kRecordBlockCount> blocks;
+
+  // Results of the last assembly that ran pass 2.
+  uint16_t image_start{0};
+  size_t image_length{0};
+
+  // Results of every assembly.
+  std::vector<AssemblerError> errors;  // every error of the last assembly, in order
+  int error_count{0};
+  bool blocks_exhausted{false};  // the last assembly ended because its records filled all blocks
+
+  // Where included files are opened: empty for the current directory, else a directory
+  // path with a trailing '/'.
+  std::string include_directory;
+  // Nonzero: the listing goes into listing_buffer of this size instead of the WorkArea's
+  // ListingArea (the command-line assembler wants the listing of large sources whole).
+  size_t own_listing_size{0};
+  std::vector<uint8_t> listing_buffer;
+
+  // Include cache state; the cache itself is the IncludeCache region of the WorkArea.
+  bool include_cache_ready{false};
+  size_t include_next_free{kIncludeCacheEntriesOffset};
+
+  // Pass state.
+  int pass{1};
+  uint16_t location_counter{0};
+  uint16_t line_number{0};
+  uint8_t statement_error{0};
+  const uint8_t* text_position{nullptr};
+  const uint8_t* text_end{nullptr};
+  bool include_opened{false};  // the statement just read opened an include
+
+  // Record blocks.
+  int block_index{0};
+  int extra_blocks{0};
+  size_t record_write{0};  // offset of the next record byte in the current block
+  size_t soft_limit{0};
+  size_t hard_limit{0};  // no record byte is written at or beyond this offset
+  std::array<size_t, kRecordBlockCount> block_end{};
+  bool last_record_is_reserve{false};  // the last record written is an "a" record
+  uint16_t reserve_counter_after{0};
+  uint32_t reserve_count{0};
+  size_t reserve_number_offset{0};
+  int reserve_block{0};
+
+  // Pass 2.
+  uint16_t record_address{0};
+  size_t object_write{0};
+  bool image_started{false};
+  bool image_full_reported{false};
+
+  // Expression evaluation.
+  const uint8_t* expression_position{nullptr};
+  const uint8_t* after_term{nullptr};
+  uint16_t term_value{0};
+  uint16_t expression_value{0};
+  bool undefined{false};
+  bool x_mark{false};
+  bool y_mark{false};
+  bool force_extended{false};
+  char mnemonic_buffer[kMnemonicBufferSize]{};
+
+  // Symbol table.
+  int label_count{0};
+  std::array<uint16_t, kLabelCapacity> hash_words{};
+  std::array<uint16_t, kLabelCapacity> label_values{};
+  std::array<uint16_t, kLabelCapacity> label_name_offsets{};
+  size_t label_names_end{0};
+  int line_label{-1};  // index of the label defined on the current line, or -1
+
+  // Includes.
+  std::array<IncludeLevel, kIncludeDepthLimit> include_stack{};
+  int include_depth{0};
+  std::string reading_name;  // name of the included text being read, empty for the main text
+
+  // Listing.
+  size_t listing_write{0};
+  uint16_t listing_line_counter{0};
+  int listed_depth{0};
+  size_t listing_read{0};
+  bool listing_wrote_line{false};
+  bool listing_full_reported{false};
+  uint16_t previous_record_line{0};
+  uint16_t previous_record_address{0};
+
+  // The main text as read: a copy followed by two line feeds, so that every scan of a
+  // line stops inside the buffer.
+  std::vector<uint8_t> main_text;
+};
+
+// Assembles `length` bytes of source at `text`. Returns the number of bytes of the
+// ObjectImage, or 0 when pass 1 found errors or the records did not fit their blocks.
+// Writes the listing (into frame.work_area's ListingArea unless the state has its own),
+// shows the first four errors in the INFO box of frame.video() and keeps all of them
+// in state.errors. Ends the program through the fatal exit when memory is missing.
+int AssembleText(Frame& frame, AssemblerState& state, const uint8_t* text, size_t length);
+
+// Marks the include cache as not set up, so that the next include starts it empty;
+// called whenever the WorkArea is cleared.
+void MarkIncludeCacheUninitialised(AssemblerState& state);
+
+// Returns the listing area the last pass 2 wrote (the WorkArea's ListingArea or the
+// state's own buffer).
+std::span<const uint8_t> AssemblerListing(Frame& frame, const AssemblerState& state);
+
+// Returns the ObjectImage of the last assembly that ran pass 2.
+std::span<const uint8_t> ObjectImageBytes(const AssemblerState& state);
+
+// Returns the address of the ObjectImage's first byte.
+inline uint16_t ObjectImageStart(const AssemblerState& state) {
+  return state.image_start;
+}
+
+// Returns the number of bytes in the ObjectImage.
+inline size_t ObjectImageLength(const AssemblerState& state) {
+  return state.image_length;
+}
+
+}  // namespace morva

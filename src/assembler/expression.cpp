@@ -1,0 +1,158 @@
+// The expression evaluator of both passes: terms (numbers in four notations, the
+// location counter, symbols, character constants) joined by + - * / strictly from left
+// to right, in unsigned 16-bit arithmetic.
+#include "assembler/assembler_internal.h"
+
+namespace morva {
+namespace {
+
+bool IsBinaryDigit(uint8_t character) {
+  return character == '0' || character == '1';
+}
+bool IsDecimalDigit(uint8_t character) {
+  return character >= '0' && character <= '9';
+}
+bool IsLetter(uint8_t character) {
+  return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
+}
+
+// Reads hexadecimal digits at `position` into the term value; returns the position
+// after them, or nullptr on error 6 (no digit) or 7 (more than four digits).
+const uint8_t* ReadHexadecimal(AssemblerState& state, const uint8_t* position) {
+  uint16_t value = 0;
+  int digits = 0;
+  for (int digit = HexDigitValue(*position); digit >= 0; digit = HexDigitValue(*++position)) {
+    value = static_cast<uint16_t>((value << 4) + digit);
+    ++digits;
+  }
+  if (digits == 0) {
+    SetError(state, 6);
+    return nullptr;
+  }
+  if (digits > 4) {
+    SetError(state, 7);
+    return nullptr;
+  }
+  state.term_value = value;
+  return position;
+}
+
+// Reads "'c'" or "'cd'" at `position`; returns the position after it or nullptr on
+// error 39. Never looks past a line feed.
+const uint8_t* ReadCharacterConstant(AssemblerState& state, const uint8_t* position) {
+  const uint8_t first = position[1];
+  if (first == kLineFeed) {
+    SetError(state, kErrorCharacterConstant);
+    return nullptr;
+  }
+  if (position[2] == '\'') {
+    state.term_value = first;
+    return position + 3;
+  }
+  if (position[2] == kLineFeed || position[3] != '\'') {
+    SetError(state, kErrorCharacterConstant);
+    return nullptr;
+  }
+  state.term_value = static_cast<uint16_t>(first * 256 + position[2]);
+  return position + 4;
+}
+
+}  // namespace
+
+void SetError(AssemblerState& state, uint8_t number) {
+  if (state.statement_error == 0) state.statement_error = number;
+}
+
+bool EvaluateTerm(Assembly& assembly) {
+  AssemblerState& state = assembly.state;
+  state.x_mark = false;
+  state.y_mark = false;
+  const uint8_t* position = state.expression_position;
+  // ">" asks for the extended form; the term after it gives the value.
+  while (*position == '>') {
+    state.force_extended = true;
+    ++position;
+  }
+  const uint8_t first = *position;
+  if (first == '$') {
+    position = ReadHexadecimal(state, position + 1);
+  } else if (first == '0' && position[1] == 'x') {
+    position = ReadHexadecimal(state, position + 2);
+  } else if (first == '*') {
+    state.term_value = state.pass == 1 ? state.location_counter : state.record_address;
+    ++position;
+  } else if (IsLetter(first) || first == '?' || first == '_') {
+    position = FindSymbol(assembly, position);
+  } else if (first == '%') {
+    uint16_t value = 0;
+    for (++position; IsBinaryDigit(*position); ++position)
+      value = static_cast<uint16_t>((value << 1) | (*position - '0'));
+    state.term_value = value;
+  } else if (first == '\'') {
+    position = ReadCharacterConstant(state, position);
+  } else if (IsDecimalDigit(first)) {
+    const uint8_t* binary_end = position;
+    while (IsBinaryDigit(*binary_end)) ++binary_end;
+    uint16_t value = 0;
+    if (binary_end > position && *binary_end == 'B') {
+      for (; position < binary_end; ++position)
+        value = static_cast<uint16_t>((value << 1) | (*position - '0'));
+      ++position;
+    } else {
+      for (; IsDecimalDigit(*position); ++position)
+        value = static_cast<uint16_t>(value * 10 + (*position - '0'));
+    }
+    state.term_value = value;
+  } else {
+    SetError(state, 11);
+    return false;
+  }
+  if (position == nullptr || state.statement_error != 0) return false;
+  state.after_term = position;
+  return true;
+}
+
+bool EvaluateExpression(Assembly& assembly) {
+  AssemblerState& state = assembly.state;
+  state.undefined = false;
+  state.force_extended = false;
+  state.term_value = 0;
+  if (!EvaluateTerm(assembly)) return false;
+  uint16_t value = state.term_value;
+  for (;;) {
+    const uint8_t character = *state.after_term;
+    if (character < 0x21 || character == ',') break;
+    if (character != '+' && character != '-' && character != '*' && character != '/') {
+      SetError(state, 9);
+      return false;
+    }
+    state.expression_position = state.after_term + 1;
+    if (!EvaluateTerm(assembly)) return false;
+    const uint16_t term = state.term_value;
+    switch (character) {
+      case '+':
+        value = static_cast<uint16_t>(value + term);
+        break;
+      case '-':
+        value = static_cast<uint16_t>(value - term);
+        break;
+      case '*':
+        value = static_cast<uint16_t>(static_cast<uint32_t>(value) * term);
+        break;
+      default:
+        if (term == 0) {
+          // An undefined symbol of pass 1 has no value yet; only a real zero is refused.
+          if (state.undefined) break;
+          SetError(state, kErrorDivisionByZero);
+          return false;
+        }
+        value = static_cast<uint16_t>(value / term);
+        break;
+    }
+    state.expression_value = value;
+  }
+  state.expression_value = value;
+  return true;
+}
+
+}  // namespace morva

@@ -1,0 +1,95 @@
+// The SymbolTable: up to 300 labels, their names one after the other in the label-name
+// buffer, and a list of 16-bit hash words (first character, sum of the others) that a
+// lookup scans before it compares names.
+#include <cstring>
+
+#include "assembler/assembler_internal.h"
+
+namespace morva {
+namespace {
+
+// Returns the end of the name that begins at `position`: the first character at or
+// below "/".
+const uint8_t* NameEnd(const uint8_t* position) {
+  while (*position > '/') ++position;
+  return position;
+}
+
+uint16_t HashWord(const uint8_t* name, const uint8_t* end) {
+  uint8_t sum = 0;
+  for (const uint8_t* position = name + 1; position < end; ++position)
+    sum = static_cast<uint8_t>(sum + *position);
+  return static_cast<uint16_t>(name[0] | (sum << 8));
+}
+
+// Returns the index of the label with exactly this name, or -1.
+int FindLabel(const AssemblerState& state, const uint8_t* name, const uint8_t* end) {
+  const uint16_t hash = HashWord(name, end);
+  const size_t length = static_cast<size_t>(end - name);
+  for (int index = 0; index < state.label_count; ++index) {
+    if (state.hash_words[index] != hash) continue;
+    const uint8_t* stored = state.label_names.get() + state.label_name_offsets[index];
+    if (std::memcmp(stored, name, length) == 0 && stored[length] == '\0') return index;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void ResetSymbols(AssemblerState& state) {
+  state.label_count = 0;
+  state.label_names_end = 0;
+  state.line_label = -1;
+}
+
+const uint8_t* DefineLabel(Assembly& assembly, const uint8_t* position) {
+  AssemblerState& state = assembly.state;
+  if (state.label_count >= kLabelCapacity) {
+    SetError(state, 3);
+    return nullptr;
+  }
+  const uint8_t* end = NameEnd(position);
+  const size_t length = static_cast<size_t>(end - position);
+  if (state.label_names_end + length + 1 > kLabelNameBufferSize) {
+    SetError(state, kErrorNameBufferFull);
+    return nullptr;
+  }
+  if (FindLabel(state, position, end) >= 0) {
+    SetError(state, 25);
+    return nullptr;
+  }
+  const int index = state.label_count++;
+  uint8_t* stored = state.label_names.get() + state.label_names_end;
+  std::memcpy(stored, position, length);
+  stored[length] = '\0';
+  state.label_name_offsets[index] = static_cast<uint16_t>(state.label_names_end);
+  state.label_names_end += length + 1;
+  state.hash_words[index] = HashWord(position, end);
+  state.label_values[index] = state.location_counter;
+  state.line_label = index;
+  return end;
+}
+
+const uint8_t* FindSymbol(Assembly& assembly, const uint8_t* position) {
+  AssemblerState& state = assembly.state;
+  const uint8_t first = position[0];
+  if ((first == 'X' || first == 'x' || first == 'Y' || first == 'y') && position[1] < '0') {
+    state.x_mark = first == 'X' || first == 'x';
+    state.y_mark = !state.x_mark;
+    state.term_value = 0;
+    return position + 1;
+  }
+  const uint8_t* end = NameEnd(position);
+  const int index = FindLabel(state, position, end);
+  if (index >= 0) {
+    state.term_value = state.label_values[index];
+  } else if (state.pass == 1) {
+    state.undefined = true;
+    state.term_value = 0;
+  } else {
+    SetError(state, 22);
+  }
+  return end;
+}
+
+}  // namespace morva
