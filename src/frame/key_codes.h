@@ -38,9 +38,9 @@ constexpr uint16_t kShiftF3 = 342;
 constexpr uint16_t kShiftF10 = 349;
 constexpr uint16_t kAltF3 = 362;
 constexpr uint16_t kF11 = 389;
-constexpr uint16_t kCtrlRight = 372;   // 884 with the Ctrl addition
-constexpr uint16_t kCtrlPgDn = 374;    // 886 with the Ctrl addition
-constexpr uint16_t kCtrlPgUp = 388;    // 900 with the Ctrl addition
+constexpr uint16_t kCtrlRight = 372;  // 884 with the Ctrl addition
+constexpr uint16_t kCtrlPgDn = 374;   // 886 with the Ctrl addition
+constexpr uint16_t kCtrlPgUp = 388;   // 900 with the Ctrl addition
 constexpr uint16_t kCtrlAddition = 512;
 
 constexpr uint16_t kCtrlB = 514;
@@ -56,5 +56,11 @@ constexpr uint16_t kCtrlF9 = 835;
 constexpr uint16_t kCtrlRightEditor = 884;
 constexpr uint16_t kCtrlPgDnEditor = 886;
 constexpr uint16_t kCtrlPgUpEditor = 900;
+
+// The KeyCode as the editor loop sees it: 512 added when Ctrl is held and neither
+// Shift nor Alt is (shift state bits 0 and 1 Shift, 2 Ctrl, 3 Alt).
+constexpr uint16_t WithCtrlAddition(uint16_t code, uint8_t shift) {
+  return (shift & 0x0F) == 0x04 ? static_cast<uint16_t>(code + kCtrlAddition) : code;
+}
 
 }  // namespace morva::key

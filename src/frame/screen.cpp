@@ -1,7 +1,10 @@
 #include "frame/screen.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+
+#include "platform/cp437.h"
 
 namespace morva {
 
@@ -10,7 +13,8 @@ void DrawImageRows(VideoMemory& video, const ScreenImage& image, int left, int t
   const uint8_t* cell = image.data() + 2;
   for (int r = 0; r < rows && r < ImageRows(image); ++r) {
     for (int c = 0; c < columns; ++c, cell += 2) {
-      if (VideoMemory::OnScreen(left + c, top + r)) video.At(left + c, top + r) = MakeCell(cell[0], cell[1]);
+      if (VideoMemory::OnScreen(left + c, top + r))
+        video.At(left + c, top + r) = MakeCell(cell[0], cell[1]);
     }
   }
 }
@@ -36,12 +40,15 @@ void RestoreRectangle(VideoMemory& video, int left, int top, int right, int bott
                       const uint8_t* source) {
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column, source += 2) {
-      if (VideoMemory::OnScreen(column, row)) video.At(column, row) = MakeCell(source[0], source[1]);
+      if (VideoMemory::OnScreen(column, row))
+        video.At(column, row) = MakeCell(source[0], source[1]);
     }
   }
 }
 
 void BuildBox(int inner_width, int inner_height, uint8_t attribute, uint8_t* destination) {
+  // A frame narrower than its two corners has no shape.
+  if (inner_width < 1 || inner_height < 0) return;
   auto row = [&](uint8_t first, uint8_t middle, uint8_t last) {
     *destination++ = first;
     *destination++ = attribute;
@@ -74,7 +81,7 @@ void SetAttributes(VideoMemory& video, int left, int row, int count, uint8_t att
 
 void ReadRowText(const VideoMemory& video, int left, int row, int count, char* destination) {
   int i = 0;
-  for (; i < count && left + i <= kScreenColumns; ++i) {
+  for (; i < count && VideoMemory::OnScreen(left + i, row); ++i) {
     destination[i] = static_cast<char>(CellCharacter(video.At(left + i, row)));
   }
   destination[i] = 0;
@@ -83,7 +90,8 @@ void ReadRowText(const VideoMemory& video, int left, int row, int count, char* d
 void PutText(VideoMemory& video, int column, int row, uint8_t attribute, std::string_view text) {
   int index = (row - 1) * kScreenColumns + (column - 1);
   for (unsigned char c : text) {
-    if (index >= 0 && index < kScreenColumns * kScreenRows) video.cells[index] = MakeCell(c, attribute);
+    if (index >= 0 && index < kScreenColumns * kScreenRows)
+      video.cells[index] = MakeCell(c, attribute);
     ++index;
   }
   if (index >= kScreenColumns * kScreenRows) index = kScreenColumns * kScreenRows - 1;
@@ -109,7 +117,57 @@ void SetCursor(VideoMemory& video, int column, int row) {
   video.cursor_row = row;
 }
 
-void SetCursorShape(VideoMemory& video, CursorShape shape) { video.cursor_shape = shape; }
+void SetCursorShape(VideoMemory& video, CursorShape shape) {
+  video.cursor_shape = shape;
+}
+
+void ClearScreen(VideoMemory& video, uint8_t attribute) {
+  video.cells.fill(MakeCell(' ', attribute));
+  SetCursor(video, 1, 1);
+}
+
+uint16_t ReadKey(Frame& frame) {
+  if (!frame.console.KeyWaiting()) return 0;
+  return frame.console.ReadKey().code;
+}
+
+void PutFileNameInTitle(Frame& frame, std::string_view name) {
+  if (frame.mode_flags != 0) return;
+  ScreenImage& line = frame.editor_menu_line;
+  const std::vector<uint8_t> characters = Utf8ToCp437(name);
+  const uint8_t blank = ImageCharacter(line, kTitleNameColumn - 1, 1);
+  for (int i = 0; i < kTitleNameWidth; ++i) {
+    const size_t offset = ImageCellOffset(line, kTitleNameColumn + i, 1);
+    if (i < static_cast<int>(characters.size())) {
+      line[offset] = characters[i];
+      line[offset + 1] = 0x71;
+    } else {
+      line[offset] = blank;
+    }
+  }
+}
+
+void SaveCursorCells(Frame& frame) {
+  VideoMemory& video = frame.video();
+  auto& saved = frame.saved_cursor_cells;
+  saved.column = video.cursor_column;
+  saved.row = video.cursor_row;
+  saved.valid = VideoMemory::OnScreen(saved.column, saved.row);
+  for (int i = 0; i < 2 && saved.valid; ++i) {
+    const int column = saved.column + i;
+    saved.cells[i] = VideoMemory::OnScreen(column, saved.row) ? video.At(column, saved.row) : 0;
+  }
+}
+
+void RestoreSavedCursorCells(Frame& frame) {
+  const auto& saved = frame.saved_cursor_cells;
+  if (!saved.valid) return;
+  for (int i = 0; i < 2; ++i) {
+    if (VideoMemory::OnScreen(saved.column + i, saved.row)) {
+      frame.video().At(saved.column + i, saved.row) = saved.cells[i];
+    }
+  }
+}
 
 int ShowClock(Frame& frame, int column, int row) {
   TimeOfDay now = frame.clock.Now();

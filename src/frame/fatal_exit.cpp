@@ -1,0 +1,33 @@
+#include "frame/fatal_exit.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "frame/screen.h"
+#include "platform/cp437.h"
+
+namespace morva {
+
+void FatalExit(Frame& frame, const std::string& message) {
+  // Taken out of the frame before the call, so that a failure inside the release that
+  // ends here again does not release twice.
+  std::function<void()> release = std::move(frame.release_serial_port);
+  frame.release_serial_port = nullptr;
+  if (release) release();
+
+  VideoMemory& video = frame.video();
+  frame.text_attribute = 0x07;
+  ClearScreen(video, 0x07);
+  const std::vector<uint8_t> shown = Utf8ToCp437(message);
+  PutText(video, 1, 1, 0x07,
+          std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size()));
+  SetCursorShape(video, CursorShape::kNormal);
+  frame.console.Terminate(message);
+  // Terminate never comes back; should a console break that promise, end here anyway.
+  std::abort();
+}
+
+}  // namespace morva
