@@ -1,6 +1,5 @@
 #include "frame/screen.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 

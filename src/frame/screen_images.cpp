@@ -4,6 +4,7 @@
 // first use.
 #include "frame/screen_images.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -287,11 +288,11 @@ ScreenImage ImageFromRows(std::span<const std::string_view> text, uint8_t attrib
   const int rows = static_cast<int>(text.size());
   const int columns = rows > 0 ? static_cast<int>(Utf8ToCp437(text[0]).size()) : 0;
   assert(rows >= 1 && rows <= 25 && columns >= 1 && columns <= 80);
-  ScreenImage image = BlankImage(rows, columns);
-  for (int row = 1; row <= rows; ++row) {
+  ScreenImage image = BlankImage(std::clamp(rows, 1, 256), std::clamp(columns, 1, 256));
+  for (int row = 1; row <= ImageRows(image) && row <= rows; ++row) {
     const std::vector<uint8_t> characters = Utf8ToCp437(text[row - 1]);
     assert(static_cast<int>(characters.size()) == columns);
-    for (int column = 1; column <= columns; ++column) {
+    for (int column = 1; column <= ImageColumns(image); ++column) {
       const size_t offset = ImageCellOffset(image, column, row);
       if (column <= static_cast<int>(characters.size())) image[offset] = characters[column - 1];
       image[offset + 1] = attribute;
