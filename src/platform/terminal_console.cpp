@@ -1,0 +1,299 @@
+#include "platform/terminal_console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/terminal_signals.h"
+
+namespace morva {
+namespace {
+
+// Alternate screen first: kitty keeps one keyboard-mode stack per screen. Then
+// kitty's disambiguated keys, xterm's modifyOtherKeys level 2, autowrap off and the
+// PC's blinking underline cursor.
+constexpr std::string_view kTakeOverBytes = "\x1b[?1049h\x1b[>1u\x1b[>4;2m\x1b[?7l\x1b[3 q";
+// The same undone in reverse order, ending on the main screen in default colours.
+constexpr std::string_view kGiveBackBytes =
+    "\x1b[<u\x1b[>4m\x1b[0 q\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// How long the rest of an escape sequence may take before a lone Esc counts as a key.
+constexpr int64_t kEscapeWaitMs = 25;
+
+TerminalConsole* active_console = nullptr;
+
+void RestoreAtExit() {
+  RestoreTerminalOnce();
+}
+
+bool TruecolorWanted() {
+  const char* colorterm = getenv("COLORTERM");
+  return colorterm != nullptr &&
+         (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0);
+}
+
+}  // namespace
+
+std::string SmallTerminalNotice(int columns, int rows) {
+  std::string notice = "MORVA needs a terminal of at least 80 x 25 characters (this one is " +
+                       std::to_string(columns) + " x " + std::to_string(rows) + ")";
+  if (columns > 0 && notice.size() > static_cast<size_t>(columns)) {
+    notice =
+        "MORVA needs 80 x 25 (now " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
+    if (notice.size() > static_cast<size_t>(columns)) notice.resize(static_cast<size_t>(columns));
+  }
+  return notice;
+}
+
+TerminalConsole::TerminalConsole(Clock& clock, int input_fd, int output_fd)
+    : clock_(clock), input_fd_(input_fd), output_fd_(output_fd) {
+  if (active_console != nullptr) std::abort();  // the signal handlers are process-wide
+  if (tcgetattr(input_fd_, &original_) != 0) return;
+  is_terminal_ = true;
+  active_console = this;
+  render_options_.truecolor = TruecolorWanted();
+  std::string give_back(kGiveBackBytes);
+  InstallTerminalSignals(output_fd_, &original_, give_back);
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    atexit(RestoreAtExit);
+    at_exit_registered = true;
+  }
+  TakeTerminal();
+}
+
+TerminalConsole::~TerminalConsole() {
+  if (!is_terminal_) return;
+  if (!suspended_) GiveTerminalBack();
+  UninstallTerminalSignals();
+  active_console = nullptr;
+}
+
+void TerminalConsole::TakeTerminal() {
+  termios raw = original_;
+  // Raw: no echo, no line editing, no signals from Ctrl-C/Ctrl-Z, no XON/XOFF (Ctrl-Q
+  // and Ctrl-S are editor keys), no CR translation.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(input_fd_, TCSADRAIN, &raw);
+  WriteAll(kTakeOverBytes);
+  ArmTerminalRestore();
+  shown_.valid = false;
+  notice_shown_ = false;
+  QuerySize();
+}
+
+void TerminalConsole::GiveTerminalBack() {
+  // RestoreTerminalOnce writes the give-back bytes and the saved termios, and keeps
+  // the crash handler and exit() from doing it a second time.
+  RestoreTerminalOnce();
+}
+
+void TerminalConsole::QuerySize() {
+  winsize size{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = kScreenRows;
+    columns_ = kScreenColumns;
+  }
+}
+
+void TerminalConsole::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(output_fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd out{output_fd_, POLLOUT, 0};
+      poll(&out, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;  // the terminal is gone; nothing more can be shown
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void TerminalConsole::Present() {
+  if (!is_terminal_ || suspended_) return;
+  if (TakeResize()) {
+    QuerySize();
+    shown_.valid = false;
+    notice_shown_ = false;
+  }
+  if (rows_ < kScreenRows || columns_ < kScreenColumns) {
+    if (!notice_shown_) {
+      WriteAll("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + SmallTerminalNotice(columns_, rows_));
+      notice_shown_ = true;
+      shown_.valid = false;
+    }
+    return;
+  }
+  RenderResult result = RenderChanges(shown_, video_, render_options_);
+  WriteAll(result.bytes);
+  shown_ = result.shown;
+}
+
+void TerminalConsole::ServiceSignals() {
+  if (!is_terminal_) return;
+  DrainSignalWake();
+  if (TakeInterrupt() && !suspended_) PushBack(19);
+  int signal_number = TakeTerminationSignal();
+  if (signal_number == 0 && input_gone_) signal_number = SIGHUP;
+  if (signal_number == 0 || terminating_) return;
+  terminating_ = true;
+  if (termination_handler_) termination_handler_(signal_number);
+  Terminate(signal_number == SIGHUP ? "MORVA: terminal hung up (SIGHUP)"
+                                    : "MORVA: terminated (SIGTERM)");
+}
+
+void TerminalConsole::CollectKeys() {
+  while (std::optional<KeyEvent> event = decoder_.Next()) {
+    // Ctrl-C is the break: it pushes back KeyCode 19 instead of being a key.
+    if (event->code == kCtrlCCode && (event->shift & kShiftCtrl) && !(event->shift & kShiftAlt)) {
+      PushBack(19);
+    } else {
+      keys_.push_back(*event);
+    }
+  }
+}
+
+void TerminalConsole::ReadAvailableInput() {
+  if (!is_terminal_ || suspended_ || input_gone_) return;
+  for (;;) {
+    pollfd in{input_fd_, POLLIN, 0};
+    int ready = poll(&in, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    ssize_t n = read(input_fd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      // End of file or EIO: the terminal is gone.
+      input_gone_ = true;
+      break;
+    }
+    decoder_.Push(std::string_view(buffer, static_cast<size_t>(n)));
+    if (decoder_.Incomplete()) escape_deadline_ms_ = clock_.NowMilliseconds() + kEscapeWaitMs;
+    CollectKeys();
+  }
+  if (decoder_.Incomplete() && clock_.NowMilliseconds() >= escape_deadline_ms_) {
+    decoder_.Flush();
+    CollectKeys();
+  }
+}
+
+bool TerminalConsole::KeyWaiting() {
+  ServiceSignals();
+  ReadAvailableInput();
+  ServiceSignals();
+  return push_back_.has_value() || !keys_.empty();
+}
+
+KeyEvent TerminalConsole::ReadKey() {
+  if (!KeyWaiting()) return {};
+  if (push_back_) {
+    KeyEvent event{*push_back_, 0};
+    push_back_.reset();
+    shift_ = 0;
+    return event;
+  }
+  KeyEvent event = keys_.front();
+  keys_.pop_front();
+  shift_ = event.shift;
+  return event;
+}
+
+void TerminalConsole::PushBack(uint16_t code) {
+  if (!push_back_) push_back_ = code;
+}
+
+void TerminalConsole::WaitUntil(int64_t deadline_ms, std::span<const int> fds) {
+  std::vector<pollfd> polled;
+  for (;;) {
+    if (KeyWaiting()) return;
+    Present();
+    int64_t now = clock_.NowMilliseconds();
+    if (now >= deadline_ms) return;
+    int64_t timeout = deadline_ms - now;
+    if (decoder_.Incomplete()) timeout = std::clamp<int64_t>(escape_deadline_ms_ - now, 0, timeout);
+
+    polled.clear();
+    polled.push_back({SignalWakeFd(), POLLIN, 0});
+    bool watch_input = is_terminal_ && !suspended_ && !input_gone_;
+    polled.push_back({watch_input ? input_fd_ : -1, POLLIN, 0});
+    for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+    int ready =
+        poll(polled.data(), polled.size(), static_cast<int>(std::min<int64_t>(timeout, 60000)));
+    if (ready < 0 && errno != EINTR) return;  // nothing sensible to wait on
+    for (size_t i = 2; i < polled.size(); ++i) {
+      if (polled[i].revents != 0) return;
+    }
+  }
+}
+
+void TerminalConsole::SleepUntil(int64_t deadline_ms) {
+  Present();
+  for (;;) {
+    ServiceSignals();
+    int64_t now = clock_.NowMilliseconds();
+    if (now >= deadline_ms) return;
+    pollfd wake{SignalWakeFd(), POLLIN, 0};
+    int ready = poll(&wake, 1, static_cast<int>(std::min<int64_t>(deadline_ms - now, 60000)));
+    if (ready < 0 && errno != EINTR) return;
+  }
+}
+
+void TerminalConsole::Tone(int, int duration_ms) {
+  Present();
+  if (is_terminal_ && !suspended_) WriteAll("\a");
+  SleepUntil(clock_.NowMilliseconds() + std::max(duration_ms, 0));
+}
+
+void TerminalConsole::Suspend() {
+  if (!is_terminal_ || suspended_) return;
+  Present();
+  GiveTerminalBack();
+  suspended_ = true;
+}
+
+void TerminalConsole::Resume() {
+  if (!is_terminal_ || !suspended_) return;
+  suspended_ = false;
+  TakeTerminal();
+  // Ctrl-C typed into the child program was the child's.
+  TakeInterrupt();
+  decoder_.Flush();
+  while (decoder_.Next()) {
+  }
+  Present();
+}
+
+void TerminalConsole::Terminate(const std::string& message) {
+  if (is_terminal_) {
+    GiveTerminalBack();
+    // On the main screen: light grey on black, the message at the top-left, and a
+    // line end so that the shell's prompt starts on a line of its own.
+    WriteAll("\x1b[0;37;40m\x1b[H\x1b[2J" + message + "\x1b[0m\n");
+    UninstallTerminalSignals();
+    active_console = nullptr;
+  } else {
+    WriteAll(message + "\n");
+  }
+  exit(1);
+}
+
+}  // namespace morva
