@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "assembler/assembler.h"
 #include "editor/editor_hooks.h"
 #include "editor/editor_state.h"
 #include "frame/frame.h"
@@ -81,8 +82,8 @@ void RedrawListingWindow(Frame& frame, const EditorState& state, int first_line)
 enum class Continuation : uint8_t { kNormal, kPass, kDraw, kRecount, kFullRedraw, kRestart };
 
 // Acts on one KeyCode (with the Ctrl addition) and the shift state read with it.
-Continuation Dispatch(Frame& frame, EditorState& state, EditorHooks& hooks, uint16_t key_code,
-                      uint8_t shift_state);
+Continuation Dispatch(Frame& frame, EditorState& state, AssemblerState& assembler,
+                      EditorHooks& hooks, uint16_t key_code, uint8_t shift_state);
 // Copies the marked block to the clipboard; a block larger than the clipboard is
 // refused with the limit beep and the clipboard keeps its content. Returns true when copied.
 bool CopyBlockToClipboard(Frame& frame, EditorState& state);
@@ -93,11 +94,12 @@ Continuation FullRedraw(Frame& frame, EditorState& state);
 
 // Sets up the document named by frame.current_file_name: layout, target link, load,
 // screen and first assembly.
-void FileSetUp(Frame& frame, EditorState& state, EditorHooks& hooks);
+void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks);
 // Wipes the INFO box and assembles the MainBuffer's text; stores the assembled length.
-void Assemble(Frame& frame, EditorState& state);
+void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler);
 // The program's single thread of control; leaves only through the fatal exit.
-[[noreturn]] void EditorLoop(Frame& frame, EditorState& state, EditorHooks& hooks);
+[[noreturn]] void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler,
+                             EditorHooks& hooks);
 // Writes "LINE:%3d COL:%2d" at the layout's status position.
 void ShowLineColumn(Frame& frame, const EditorState& state);
 

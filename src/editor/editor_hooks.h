@@ -24,27 +24,33 @@ class EditorHooks {
   virtual ~EditorHooks() = default;
 
   // Target link and debugger.
-  virtual bool LinkSetUp() { return false; }         // true when a talker answered
+  virtual bool LinkSetUp() { return false; }  // true when a talker answered
   virtual void StartupExchange() {}
   virtual void ShowMemoryCaption() {}
   virtual void ShowSignCaption() {}
-  virtual void ToggleSignedDisplay() {}               // F4
-  virtual void ToggleMemoryPanel() {}                 // F10
-  virtual int CollectMemory() { return 0; }           // 1 while fewer than 64 bytes are in
+  virtual void ToggleSignedDisplay() {}      // F4
+  virtual void ToggleMemoryPanel() {}        // F10
+  virtual int CollectMemory() { return 0; }  // 1 while fewer than 64 bytes are in
   virtual void RequestMemory() {}
-  virtual void DownloadAfterAssembly() {}             // may clear the download/target bits
-  virtual int Step() { return 0; }                    // line > 0, -2 next line, 0/-1 stay
-  virtual void ResetTarget() {}                       // F8
-  virtual void RamReader() {}                         // F6
-  virtual void ExternalAssembler() {}                 // Ctrl-F9 in the plain layout
+  virtual void DownloadAfterAssembly() {}  // may clear the download/target bits
+  virtual int Step() { return 0; }         // line > 0, -2 next line, 0/-1 stay
+  virtual void ResetTarget() {}            // F8
+  virtual void RamReader() {}              // F6
+  virtual void ExternalAssembler() {}      // Ctrl-F9 in the plain layout
 
   // Files, help and find.
   virtual LoadResult LoadFile(const std::string& name) = 0;
   virtual SaveResult SaveFile(SaveMode mode) = 0;
-  virtual int FileKeyHandler(uint16_t key_code) { (void)key_code; return 0; }  // 99 = restart
+  virtual int FileKeyHandler(uint16_t key_code) {
+    (void)key_code;
+    return 0;
+  }  // 99 = restart
   virtual int FilesMenu() { return 0; }
   virtual void HelpViewer() {}
-  virtual int FindDialog(char entry_letter) { (void)entry_letter; return 0; }  // line or 0
+  virtual int FindDialog(char entry_letter) {
+    (void)entry_letter;
+    return 0;
+  }  // line or 0
 
   // The serial line's descriptor, so that the idle wait also wakes on received bytes;
   // -1 when no line is open.

@@ -7,20 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "editor/emergency_copy.h"
 #include "frame/buffers.h"
 
 namespace morva {
 
 // Which of the two text buffers the editor works on.
 enum class BufferId : uint8_t { kMain, kSide };
-
-// The screen cell under the text cursor and its right neighbour, saved before every
-// keyboard poll so that the break handler can put them back.
-struct SavedCursorCells {
-  int column{1};
-  int row{1};
-  uint16_t cells[2]{0, 0};
-};
 
 struct EditorState {
   // Text: offsets into the current buffer's block.
@@ -56,14 +49,15 @@ struct EditorState {
   uint8_t tick_flags{0};  // 0xFF every second tick; bit 7 for the loop, bit 6 for the idle count
   uint16_t assembled_length{0};
   uint16_t files_loaded{0};
-  uint16_t key{0};          // last KeyCode read, with the Ctrl addition
-  uint8_t shift_state{0};   // shift state read with it
+  uint16_t key{0};         // last KeyCode read, with the Ctrl addition
+  uint8_t shift_state{0};  // shift state read with it
 
   // Timer of the idle scheduler: next tick boundary and the countdown from 2.
   uint32_t deadline_tick{0};
   int tick_countdown{2};
 
-  SavedCursorCells saved_cursor_cells;
+  // When set, the loop keeps this record of the text current for the signal handler.
+  EmergencyCopy* emergency_copy{nullptr};
 };
 
 }  // namespace morva

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "editor/emergency_copy.h"
 #include "files/pick_list.h"
 #include "frame/frame.h"
 
@@ -35,21 +36,5 @@ int AskFileName(Frame& frame, int column, int row, int max_length, std::string& 
 // Writes the text to the current file name with ".save" appended when it is modified.
 // Returns true when written (or nothing needed writing).
 bool WriteEmergencyCopy(Frame& frame, const EditorState& state);
-
-// What a signal handler needs to write the emergency copy with open/write/close only:
-// a zero-terminated path and the text's bytes, prepared by the main line.
-struct EmergencyCopy {
-  char path[4096]{};
-  const unsigned char* text{nullptr};
-  size_t length{0};
-  volatile int armed{0};  // 1 while the text is modified
-};
-
-// Fills `copy` from the current document (call after every pass of the loop or before
-// arming a signal handler); disarms it when the text is not modified.
-void PrepareEmergencyCopy(Frame& frame, const EditorState& state, EmergencyCopy& copy);
-// Async-signal-safe: writes the prepared copy when armed; returns 0 on success or when
-// not armed, -1 on failure.
-int WriteEmergencyCopyFromSignal(const EmergencyCopy& copy);
 
 }  // namespace morva

@@ -1,0 +1,590 @@
+// The editor's key bindings: one table from KeyCode to command, the commands for
+// movement, the marked block and the clipboard, typing, line editing and the function
+// keys, and the continuation each leaves for the editor loop.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "editor/editor.h"
+#include "frame/fatal_exit.h"
+#include "frame/key_codes.h"
+#include "frame/screen.h"
+#include "frame/screen_images.h"
+
+namespace morva {
+namespace {
+
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kTab = 9;
+
+struct Context {
+  Frame& frame;
+  EditorState& state;
+  AssemblerState& assembler;
+  EditorHooks& hooks;
+  uint8_t shift;
+
+  uint8_t* bytes() { return CurrentBuffer(frame, state).data(); }
+  uint8_t At(size_t position) {
+    const SourceBuffer& buffer = CurrentBuffer(frame, state);
+    return position < buffer.block.size() ? buffer.data()[position] : 0;
+  }
+  // Exactly one Shift key held, no Ctrl and no Alt.
+  bool ShiftHeld() const { return shift == kShiftRight || shift == kShiftLeft; }
+  bool AssemblerLayout() const { return (frame.mode_flags & kModeAssembler) != 0; }
+};
+
+bool IsLineEnd(uint8_t byte) {
+  return byte == kCr || byte == kLf;
+}
+bool IsWordCharacter(uint8_t byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+         (byte >= 'a' && byte <= 'z') || byte == '_';
+}
+
+// The first CR, LF or the text end at or after the position.
+size_t LineEnd(Context& c, size_t position) {
+  while (position < c.state.text_end && !IsLineEnd(c.At(position))) ++position;
+  return std::min(position, std::max(position, c.state.text_end));
+}
+
+// Removes the bytes from `from` to `to` and moves the block marks behind them.
+Continuation CutRange(Context& c, size_t from, size_t to) {
+  EditorState& s = c.state;
+  s.modified = 1;
+  size_t removed = DeleteRange(c.frame, s, from, to);
+  if (s.block_start > to) s.block_start -= removed;
+  if (s.block_end > to) s.block_end -= removed;
+  s.text_changed = 1;
+  s.last_drawn_line = 0;
+  return Continuation::kRecount;
+}
+
+// Del at the cursor: a CR LF pair goes as one, joining the lines.
+void DeleteAtCursor(Context& c) {
+  EditorState& s = c.state;
+  if (IsLineEnd(c.At(s.cursor)) && s.cursor < s.text_end) {
+    DeleteByte(c.frame, s);
+    if (IsLineEnd(c.At(s.cursor)) && s.cursor < s.text_end) DeleteByte(c.frame, s);
+  } else {
+    DeleteByte(c.frame, s);
+  }
+  CursorColumn(c.frame, s);
+}
+
+Continuation Delete(Context& c) {
+  EditorState& s = c.state;
+  s.modified = 1;
+  if (c.ShiftHeld() && s.block_end > s.block_start) {
+    // The block goes only when the clipboard could take it, so nothing is lost.
+    if (!CopyBlockToClipboard(c.frame, s)) return Continuation::kNormal;
+    DeleteRange(c.frame, s, s.block_start, s.block_end);
+    s.block_end = s.block_start;
+  } else {
+    DeleteAtCursor(c);
+  }
+  s.text_changed = 1;
+  s.last_drawn_line = 0;
+  s.modified = 1;
+  return Continuation::kRecount;
+}
+
+Continuation Backspace(Context& c) {
+  EditorState& s = c.state;
+  if (s.column == 1) {
+    uint8_t saved_shift = c.shift;
+    c.shift = 0;
+    Continuation next = Delete(c);
+    c.shift = saved_shift;
+    return next;
+  }
+  if (s.cursor <= LineStart(c.frame, s, s.line)) {
+    // Only blank space beyond an empty line's end lies to the left: the cursor moves
+    // back without joining this line with the one above.
+    --s.column;
+    return Continuation::kRecount;
+  }
+  --s.cursor;
+  CursorColumn(c.frame, s);
+  uint8_t saved_shift = c.shift;
+  c.shift = 0;
+  Continuation next = Delete(c);
+  c.shift = saved_shift;
+  return next;
+}
+
+Continuation Enter(Context& c) {
+  EditorState& s = c.state;
+  s.text_changed = 1;
+  size_t line_start = LineStart(c.frame, s, s.line);
+  s.modified = 1;
+  if (!EnsureRoom(c.frame, s, 2 + (s.cursor >= s.text_end ? s.cursor - s.text_end + 1 : 0))) {
+    LimitBeep(c.frame);
+    return Continuation::kNormal;
+  }
+  size_t split = s.cursor;
+  InsertByte(c.frame, s, kCr);
+  InsertByte(c.frame, s, kLf);
+  if (s.autoindent) {
+    unsigned column = 1;
+    int countdown = 8;
+    // The copies go in after the split, so the walk over the old line's indent is not
+    // disturbed by them.
+    for (size_t p = line_start; p < split && (c.At(p) == kTab || c.At(p) == ' '); ++p) {
+      uint8_t byte = c.At(p);
+      if (!InsertByte(c.frame, s, byte)) {
+        LimitBeep(c.frame);
+        break;
+      }
+      if (byte == kTab) {
+        column += countdown;
+        countdown = 8;
+      } else {
+        ++column;
+        if (--countdown == 0) countdown = 8;
+      }
+    }
+    s.column = static_cast<uint16_t>(column);
+  } else {
+    s.column = 1;
+  }
+  ++s.line;
+  ++s.screen_row;
+  s.last_drawn_line = 0;
+  return Continuation::kRecount;
+}
+
+Continuation MarkWord(Context& c) {
+  EditorState& s = c.state;
+  if (IsLineEnd(c.At(s.cursor))) return Continuation::kPass;
+  size_t start = s.cursor;
+  // The zero byte and LF before the text start end the backward walk.
+  while (start > 0 && IsWordCharacter(c.At(start))) --start;
+  s.block_start = start + 1;
+  size_t end = s.cursor;
+  while (end < s.text_end && IsWordCharacter(c.At(end))) ++end;
+  s.block_end = end;
+  s.last_drawn_line = 0;
+  return Continuation::kNormal;
+}
+
+Continuation ExitEditor(Context& c) {
+  if (c.state.modified) {
+    SaveResult result = c.hooks.SaveFile(SaveMode::kVerify);
+    if (result == SaveResult::kCancelled) return Continuation::kNormal;
+    // A save that failed has been reported; leaving now would lose the text.
+    if (result == SaveResult::kNotSaved) return Continuation::kNormal;
+  }
+  FatalExit(c.frame, kEditorExitMessage);
+}
+
+// Up and Down share their Shift part: the block runs from where it was to the cursor.
+void ExtendBlockVertically(Context& c) {
+  EditorState& s = c.state;
+  if (!c.ShiftHeld()) return;
+  if (s.block_end != s.cursor) s.block_start = s.cursor;
+  s.cursor = PositionAtColumn(c.frame, s, s.column, s.line, Pad::kNo);
+  s.block_end = s.cursor;
+}
+
+Continuation Up(Context& c) {
+  EditorState& s = c.state;
+  if (c.frame.run_state == kRunRunning) c.frame.run_state = kRunEditing;
+  if (s.line <= 1) {
+    LimitBeep(c.frame);
+    return Continuation::kNormal;
+  }
+  --s.screen_row;
+  --s.line;
+  ExtendBlockVertically(c);
+  return Continuation::kNormal;
+}
+
+Continuation Down(Context& c) {
+  EditorState& s = c.state;
+  if (c.frame.run_state == kRunRunning) c.frame.run_state = kRunEditing;
+  if (s.line >= s.line_count) {
+    LimitBeep(c.frame);
+    return Continuation::kNormal;
+  }
+  ++s.line;
+  ++s.screen_row;
+  ExtendBlockVertically(c);
+  return Continuation::kNormal;
+}
+
+Continuation Left(Context& c) {
+  EditorState& s = c.state;
+  if (s.column <= 1) {
+    LimitBeep(c.frame);
+    return Continuation::kNormal;
+  }
+  if (IsLineEnd(c.At(s.cursor)) || s.cursor <= LineStart(c.frame, s, s.line)) {
+    --s.column;
+  } else {
+    --s.cursor;
+    CursorColumn(c.frame, s);
+  }
+  if (c.ShiftHeld()) {
+    if (s.block_start != s.block_end && s.block_end > s.cursor) s.block_end = s.cursor;
+    s.last_drawn_line = 0;
+  }
+  return Continuation::kNormal;
+}
+
+Continuation Right(Context& c) {
+  EditorState& s = c.state;
+  if (s.column > 79) {
+    LimitBeep(c.frame);
+    return Continuation::kNormal;
+  }
+  if (c.ShiftHeld() && s.block_end != s.cursor) s.block_start = s.cursor;
+  if (IsLineEnd(c.At(s.cursor)) || s.cursor >= s.text_end) {
+    // Into the space beyond the line's end (or the text's end).
+    ++s.column;
+  } else {
+    ++s.cursor;
+    CursorColumn(c.frame, s);
+  }
+  if (c.ShiftHeld()) {
+    s.block_end = s.cursor;
+    s.last_drawn_line = 0;
+  }
+  return Continuation::kNormal;
+}
+
+Continuation End(Context& c, bool with_shift_part) {
+  EditorState& s = c.state;
+  if (with_shift_part && c.ShiftHeld()) {
+    if (s.block_start == s.block_end) s.block_start = s.cursor;
+    s.block_end = LineEnd(c, s.cursor);
+    s.last_drawn_line = 0;
+  }
+  s.cursor = LineEnd(c, LineStart(c.frame, s, s.line));
+  CursorColumn(c.frame, s);
+  return Continuation::kNormal;
+}
+
+Continuation PageUp(Context& c) {
+  EditorState& s = c.state;
+  if (s.line > s.window_height) {
+    s.line = static_cast<uint16_t>(s.line - s.window_height);
+  } else {
+    s.line = 1;
+    s.screen_row = 1;
+  }
+  return Continuation::kPass;
+}
+
+Continuation PageDown(Context& c) {
+  EditorState& s = c.state;
+  int line = s.line + s.window_height;
+  if (line + 3 > s.line_count) line = std::max(1, s.line_count - 3);
+  s.line = static_cast<uint16_t>(line);
+  return Continuation::kNormal;
+}
+
+Continuation ToggleInsert(Context& c) {
+  // The Ins key's own auto-repeat may already wait behind it; it is dispatched as the
+  // next key instead of being waited out.
+  EditorState& s = c.state;
+  if (s.insert_mode) {
+    PutText(c.frame.video(), 60, 1, 0x70, "   ");
+    s.insert_mode = 0;
+  } else {
+    PutText(c.frame.video(), 60, 1, 0x70, "INS");
+    s.insert_mode = 1;
+  }
+  return Continuation::kNormal;
+}
+
+Continuation ToggleListing(Context& c) {
+  EditorState& s = c.state;
+  if (!c.AssemblerLayout()) return Continuation::kNormal;
+  s.listing_width = s.listing_width == 11 ? 0 : 11;
+  if (s.listing_width != 0) {
+    s.window_left = s.listing_width + 2;
+    s.window_width = 56 - s.listing_width;
+  } else {
+    s.window_left = 1;
+    s.window_width = 57;
+  }
+  return FullRedraw(c.frame, s);
+}
+
+Continuation Find(Context& c, char entry_letter) {
+  EditorState& s = c.state;
+  int line = c.hooks.FindDialog(entry_letter);
+  if (line > 0) s.line = static_cast<uint16_t>(line);
+  CursorColumn(c.frame, s);
+  return Continuation::kNormal;
+}
+
+// Fills the space from the text end up to (not including) the position with blanks.
+bool FillUpTo(Context& c, size_t position) {
+  EditorState& s = c.state;
+  if (position <= s.text_end) return true;
+  size_t fill = position - s.text_end;
+  if (!EnsureRoom(c.frame, s, fill)) return false;
+  std::memset(c.bytes() + s.text_end, ' ', fill);
+  s.text_end += fill;
+  c.bytes()[s.text_end] = kEndOfFileMark;
+  return true;
+}
+
+Continuation Paste(Context& c) {
+  EditorState& s = c.state;
+  WorkArea& work = c.frame.work_area;
+  size_t length = work.clipboard_end - kClipboardAreaOffset;
+  if (length == 0) return Continuation::kNormal;
+  s.text_changed = 1;
+  s.last_drawn_line = 0;
+  s.cursor = PositionAtColumn(c.frame, s, s.column, s.line, Pad::kYes);
+  if (!FillUpTo(c, s.cursor) || !EnsureRoom(c.frame, s, length)) {
+    LimitBeep(c.frame);
+    return Continuation::kRecount;
+  }
+  uint8_t* bytes = c.bytes();
+  std::memmove(bytes + s.cursor + length, bytes + s.cursor, s.text_end - s.cursor + 1);
+  s.text_end += length;
+  std::memcpy(bytes + s.cursor, work.ClipboardArea(), length);
+  s.block_start = s.cursor;
+  s.block_end = s.cursor + length;
+  s.modified = 1;
+  return Continuation::kRecount;
+}
+
+Continuation Cut(Context& c) {
+  EditorState& s = c.state;
+  if (s.block_end <= s.block_start) return Continuation::kNormal;
+  if (!CopyBlockToClipboard(c.frame, s)) return Continuation::kNormal;
+  size_t from = s.block_start;
+  size_t to = s.block_end;
+  s.block_start = s.block_end;
+  return CutRange(c, from, to);
+}
+
+// Typing a printable character or a TAB.
+Continuation Type(Context& c, uint8_t character) {
+  EditorState& s = c.state;
+  s.text_changed = 1;
+  s.last_drawn_line = 0;
+  s.modified = 1;
+  s.cursor = PositionAtColumn(c.frame, s, s.column, s.line, Pad::kYes);
+  uint8_t* bytes = c.bytes();
+  bool at_text = s.cursor < s.text_end;
+  if (s.column >= s.window_width - 1) {
+    // The line is full: the last column takes the character in place of an ordinary
+    // one, but a line end or the text's end byte is never overwritten.
+    if (at_text && !IsLineEnd(bytes[s.cursor]) && bytes[s.cursor] != kEndOfFileMark) {
+      bytes[s.cursor] = character;
+    }
+    TwoToneBeep(c.frame, 750, 20, 400, 10);
+    return Continuation::kPass;
+  }
+  if (!s.insert_mode && at_text && bytes[s.cursor] != kEndOfFileMark) {
+    bytes[s.cursor] = character;
+    ++s.cursor;
+    CursorColumn(c.frame, s);
+    return Continuation::kPass;
+  }
+  if (!InsertByte(c.frame, s, character)) {
+    LimitBeep(c.frame);
+    return Continuation::kNormal;
+  }
+  CursorColumn(c.frame, s);
+  return Continuation::kNormal;
+}
+
+Continuation RamReader(Context& c) {
+  EditorState& s = c.state;
+  c.hooks.RamReader();
+  if (c.AssemblerLayout()) return FullRedraw(c.frame, s);
+  DrawImage(c.frame.video(), c.frame.editor_menu_line, 1, 1);
+  DrawImage(c.frame.video(), EditorBottomLineImage(), 1, 25);
+  c.frame.memory_dump_state = 0;
+  s.last_drawn_line = 0;
+  return Continuation::kFullRedraw;
+}
+
+Continuation AssembleNow(Context& c) {
+  if (c.frame.mode_flags & kModeDownload) {
+    Assemble(c.frame, c.state, c.assembler);
+  } else if (c.frame.mode_flags == 0) {
+    c.hooks.ExternalAssembler();
+    c.state.last_drawn_line = 0;
+  }
+  return Continuation::kNormal;
+}
+
+using Command = Continuation (*)(Context&);
+
+struct Binding {
+  uint16_t key_code;
+  Command command;
+};
+
+// The binding table; printable characters and TAB are typed, every other key falls
+// through to the file keys.
+constexpr std::array kBindings = {
+    Binding{key::kBackspace, Backspace},
+    Binding{key::kEnter, Enter},
+    Binding{key::kBreak,
+            [](Context& c) {
+              CopyBlockToClipboard(c.frame, c.state);
+              return Continuation::kNormal;
+            }},
+    Binding{key::kAltF,
+            [](Context& c) {
+              return c.hooks.FilesMenu() == kRestartCode ? Continuation::kRestart
+                                                         : Continuation::kNormal;
+            }},
+    Binding{key::kAltX, ExitEditor},
+    Binding{key::kAltM, MarkWord},
+    Binding{key::kF1,
+            [](Context& c) {
+              c.hooks.HelpViewer();
+              return Continuation::kNormal;
+            }},
+    Binding{key::kF2,
+            [](Context& c) {
+              // The modified mark goes only when the file was really written.
+              if (c.hooks.SaveFile(SaveMode::kPlain) == SaveResult::kSaved) c.state.modified = 0;
+              c.state.text_changed = 0;
+              return Continuation::kNormal;
+            }},
+    Binding{key::kF4,
+            [](Context& c) {
+              if (c.AssemblerLayout()) c.hooks.ToggleSignedDisplay();
+              return Continuation::kNormal;
+            }},
+    Binding{key::kF6, RamReader},
+    Binding{key::kF7,
+            [](Context& c) {
+              c.frame.run_state = kRunSingleStep;
+              return Continuation::kNormal;
+            }},
+    Binding{key::kF8,
+            [](Context& c) {
+              c.hooks.ResetTarget();
+              Assemble(c.frame, c.state, c.assembler);
+              c.frame.memory_dump_state = 0;
+              return Continuation::kNormal;
+            }},
+    Binding{key::kF9,
+            [](Context& c) {
+              c.frame.run_state = c.frame.run_state == kRunRunning ? kRunEditing : kRunRunning;
+              return Continuation::kNormal;
+            }},
+    Binding{key::kF10,
+            [](Context& c) {
+              if (c.AssemblerLayout()) c.hooks.ToggleMemoryPanel();
+              return Continuation::kNormal;
+            }},
+    Binding{key::kHome,
+            [](Context& c) {
+              c.state.column = 1;
+              c.state.horizontal_scroll = 1;
+              return Continuation::kNormal;
+            }},
+    Binding{key::kUp, Up},
+    Binding{key::kPgUp, PageUp},
+    Binding{key::kLeft, Left},
+    Binding{key::kRight, Right},
+    Binding{key::kEnd, [](Context& c) { return End(c, true); }},
+    Binding{key::kDown, Down},
+    Binding{key::kPgDn, PageDown},
+    Binding{key::kIns, ToggleInsert},
+    Binding{key::kDel, Delete},
+    Binding{key::kShiftF10,
+            [](Context& c) {
+              c.state.show_control_characters = !c.state.show_control_characters;
+              c.state.last_drawn_line = 0;
+              return Continuation::kNormal;
+            }},
+    Binding{key::kF11, ToggleListing},
+    Binding{key::kCtrlB,
+            [](Context& c) {
+              c.state.block_start = c.state.cursor;
+              c.state.last_drawn_line = 0;
+              return Continuation::kDraw;
+            }},
+    Binding{key::kCtrlE,
+            [](Context& c) {
+              c.state.block_end = c.state.cursor;
+              c.state.last_drawn_line = 0;
+              return Continuation::kDraw;
+            }},
+    Binding{key::kCtrlH,
+            [](Context& c) {
+              c.state.block_start = c.state.block_end;
+              c.state.last_drawn_line = 0;
+              return Continuation::kDraw;
+            }},
+    Binding{key::kCtrlI, [](Context& c) { return Find(c, 'I'); }},
+    Binding{key::kCtrlL, [](Context& c) { return Find(c, 'L'); }},
+    Binding{key::kCtrlQ, [](Context& c) { return Find(c, 'Q'); }},
+    Binding{key::kCtrlV, Paste},
+    Binding{key::kCtrlX, Cut},
+    Binding{key::kCtrlY,
+            [](Context& c) {
+              size_t from = LineStart(c.frame, c.state, c.state.line);
+              size_t to = LineStart(c.frame, c.state, c.state.line + 1u);
+              return CutRange(c, from, to);
+            }},
+    Binding{key::kCtrlF9, AssembleNow},
+    Binding{key::kCtrlRightEditor, [](Context& c) { return End(c, false); }},
+    Binding{key::kCtrlPgDnEditor,
+            [](Context& c) {
+              EditorState& s = c.state;
+              s.line = s.line_count;
+              s.screen_row = s.line > s.window_height ? 10 : s.line;
+              return Continuation::kPass;
+            }},
+    Binding{key::kCtrlPgUpEditor,
+            [](Context& c) {
+              c.state.line = 1;
+              c.state.screen_row = 1;
+              c.state.last_drawn_line = 0;
+              return Continuation::kPass;
+            }},
+};
+
+}  // namespace
+
+bool CopyBlockToClipboard(Frame& frame, EditorState& state) {
+  if (state.block_end <= state.block_start) return false;
+  size_t length = state.block_end - state.block_start;
+  const SourceBuffer& buffer = CurrentBuffer(frame, state);
+  if (length > kClipboardAreaSize || state.block_end > buffer.block.size()) {
+    LimitBeep(frame);
+    return false;
+  }
+  WorkArea& work = frame.work_area;
+  std::memcpy(work.ClipboardArea(), buffer.data() + state.block_start, length);
+  work.clipboard_end = kClipboardAreaOffset + length;
+  return true;
+}
+
+Continuation FullRedraw(Frame& frame, EditorState& state) {
+  frame.memory_dump_state = 0;
+  DrawImage(frame.video(), MainScreenImage(), 1, 1);
+  state.text_changed = 1;
+  state.last_drawn_line = 0;
+  return Continuation::kFullRedraw;
+}
+
+Continuation Dispatch(Frame& frame, EditorState& state, AssemblerState& assembler,
+                      EditorHooks& hooks, uint16_t key_code, uint8_t shift_state) {
+  Context context{frame, state, assembler, hooks, shift_state};
+  for (const Binding& binding : kBindings) {
+    if (binding.key_code == key_code) return binding.command(context);
+  }
+  if (key_code == key::kTab || (key_code >= 32 && key_code <= 126)) {
+    return Type(context, static_cast<uint8_t>(key_code));
+  }
+  return Continuation::kNormal;
+}
+
+}  // namespace morva

@@ -1,0 +1,324 @@
+// The editor loop: the file set-up of each document, the passes that recount, redraw
+// and show the status, and the idle scheduler that, every second clock tick, gives one
+// time slot to the EEPROM download, the step engine or the memory-panel refresh, and
+// re-assembles the source once the user has paused for six slots.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "editor/editor.h"
+#include "frame/key_codes.h"
+#include "frame/screen.h"
+#include "frame/screen_images.h"
+#include "frame/start_up.h"
+
+namespace morva {
+namespace {
+
+constexpr uint8_t kEditorAttribute = 0x1F;
+constexpr uint8_t kStatusAttribute = 0x70;
+constexpr uint8_t kTickFlagLoop = 0x80;
+constexpr uint8_t kTickFlagIdleCount = 0x40;
+constexpr int kIdleSlotsBeforeAssembly = 5;  // assembled when the count goes above this
+constexpr int kStartLineLimit = 8;
+
+enum class FileKind { kAssemblerSource, kCtFile, kOther };
+
+bool ContainsIgnoringCase(const std::string& text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  for (size_t i = 0; i + part.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < part.size() && std::toupper(static_cast<unsigned char>(text[i + k])) == part[k]) ++k;
+    if (k == part.size()) return true;
+  }
+  return false;
+}
+
+// Linux keeps the case that DOS folded, so the kind tests ignore it.
+FileKind KindOf(const std::string& name) {
+  if (ContainsIgnoringCase(name, ".ASS")) return FileKind::kAssemblerSource;
+  if (ContainsIgnoringCase(name, ".CT")) return FileKind::kCtFile;
+  return FileKind::kOther;
+}
+
+// Makes the MainBuffer current with a new document of five empty lines.
+void MakeNewDocument(Frame& frame, EditorState& state) {
+  SourceBuffer& main = frame.main_buffer;
+  state.current_buffer = BufferId::kMain;
+  state.text_start = main.text_start;
+  std::memset(main.data() + main.text_start, 0, main.block.size() - main.text_start);
+  for (int i = 0; i < 5; ++i) {
+    main.data()[main.text_start + 2 * i] = '\r';
+    main.data()[main.text_start + 2 * i + 1] = '\n';
+  }
+  state.text_end = main.text_start + 10;
+}
+
+// The one place the loop blocks: until the next tick boundary, a key, or a byte on
+// the serial line.
+void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
+  int serial = hooks.SerialDescriptor();
+  std::array<int, 1> fds{serial};
+  std::span<const int> wait_fds = serial >= 0 ? std::span<const int>(fds) : std::span<const int>();
+  frame.console.WaitUntil(Clock::TickStartMilliseconds(state.deadline_tick), wait_fds);
+}
+
+// The idle re-assembly: six tick-flag periods without a key after a change.
+void IdleAssemblyCheck(Frame& frame, EditorState& state, AssemblerState& assembler) {
+  if (frame.mode_flags == 0 || !state.assembly_pending) return;
+  if (frame.memory_dump_state == 0 && (state.tick_flags & kTickFlagIdleCount)) {
+    ++state.idle_count;
+    state.tick_flags &= static_cast<uint8_t>(~kTickFlagIdleCount);
+  }
+  if (state.idle_count > kIdleSlotsBeforeAssembly) {
+    state.text_changed = 0;
+    state.idle_count = 0;
+    state.assembly_pending = 0;
+    Assemble(frame, state, assembler);
+    frame.text_attribute = kEditorAttribute;
+    if (state.listing_width != 0) {
+      RedrawListingWindow(frame, state, state.line - state.screen_row + 1);
+    }
+  }
+}
+
+// Moves the cursor's line to where the step engine continues.
+void FollowStep(Frame& frame, EditorState& state, int target) {
+  if (target > 0) {
+    int row = state.screen_row + target - state.line;
+    state.screen_row = std::clamp(row, 1, state.window_height);
+    state.line = static_cast<uint16_t>(target);
+  } else if (target == -2) {
+    ++state.line;
+    ++state.screen_row;
+  }
+  if (frame.run_state == kRunSingleStep) frame.run_state = kRunEditing;
+}
+
+enum class IdleOutcome { kKeyWaiting, kStepped };
+
+// Idle time until a key is waiting; returns kStepped after a step of the step engine,
+// after which the loop continues with a pass so that the cursor follows.
+IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks,
+                 int cursor_row) {
+  Console& console = frame.console;
+  for (;;) {
+    uint32_t now = frame.clock.Ticks();
+    if (now >= state.deadline_tick) {
+      state.deadline_tick = now + 1;
+      if (--state.tick_countdown < 1) {
+        state.tick_countdown = 2;
+        state.tick_flags = 0xFF;
+        frame.memory_dump_state = 0;  // a dump still awaited now is abandoned
+      }
+    }
+    if ((frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1) {
+      frame.memory_dump_state = static_cast<uint8_t>(hooks.CollectMemory());
+    }
+    IdleAssemblyCheck(frame, state, assembler);
+
+    if (frame.memory_dump_state != 1 && (state.tick_flags & kTickFlagLoop)) {
+      state.tick_flags &= static_cast<uint8_t>(~kTickFlagLoop);
+      if (state.assembled_length != 0) {
+        hooks.DownloadAfterAssembly();
+        state.assembled_length = 0;
+      } else if (frame.run_state == kRunEditing) {
+        if (frame.mode_flags & kModeTarget) {
+          hooks.RequestMemory();
+          frame.memory_dump_state = 1;
+        }
+      } else {
+        int target = hooks.Step();
+        if (console.KeyWaiting()) {
+          // Keys typed during a run are not dispatched; Esc stops the run.
+          if (console.ReadKey().code == key::kEsc) frame.run_state = kRunEditing;
+        }
+        FollowStep(frame, state, target);
+        return IdleOutcome::kStepped;
+      }
+    }
+
+    SetCursor(frame.video(), state.window_left + state.column - state.horizontal_scroll,
+              cursor_row);
+    SaveCursorCells(frame);
+    if (console.KeyWaiting()) return IdleOutcome::kKeyWaiting;
+    WaitForNextTick(frame, state, hooks);
+  }
+}
+
+enum class Step { kFileSetUp, kResynchronise, kRecount, kPass, kDraw };
+
+}  // namespace
+
+void ShowLineColumn(Frame& frame, const EditorState& state) {
+  int row = frame.mode_flags != 0 ? 16 : 1;
+  PutFormatted(frame.video(), 61, row, kStatusAttribute, "LINE:%3d COL:%2d", state.line,
+               state.column);
+}
+
+void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler) {
+  DrawImageRows(frame.video(), InfoBoxImage(), 58, 19, 6);
+  SourceBuffer& main = frame.main_buffer;
+  size_t length = state.current_buffer == BufferId::kMain ? state.text_end - state.text_start
+                                                          : main.limit - main.text_start;
+  int produced = AssembleText(frame, assembler, main.data() + main.text_start, length);
+  state.assembled_length = static_cast<uint16_t>(produced > 0 ? produced : 0);
+}
+
+void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks) {
+  FileKind kind = KindOf(frame.current_file_name);
+  if (kind == FileKind::kAssemblerSource) {
+    frame.mode_flags |= kModeAssembler;
+    if (!(frame.mode_flags & kModeNoTarget)) {
+      frame.mode_flags |= hooks.LinkSetUp() ? (kModeDownload | kModeTarget) : kModeNoTarget;
+    }
+  }
+  if (kind != FileKind::kOther) {
+    state.files_loaded = 0;
+    MarkIncludeCacheUninitialised(assembler);
+    ResetWorkArea(frame);
+  }
+  state.horizontal_scroll = 1;
+  state.window_top = 2;
+  state.last_drawn_line = 0;
+  state.modified = 0;
+
+  switch (hooks.LoadFile(frame.current_file_name)) {
+    case LoadResult::kNewEntry:
+      ++state.files_loaded;
+      state.line = 1;
+      state.screen_row = 1;
+      state.column = 1;
+      break;
+    case LoadResult::kKnownEntry:
+      break;
+    case LoadResult::kFailed:
+      if (state.files_loaded == 0) {
+        frame.current_file_name = "NONAME.ASS";
+        MakeNewDocument(frame, state);
+      }
+      break;
+  }
+  state.cursor = state.text_start;
+  state.block_start = state.text_start;
+  state.block_end = state.text_start;
+
+  state.listing_width = 11;
+  if (frame.mode_flags & kModeAssembler) {
+    state.window_left = state.listing_width + 2;
+    state.window_width = 56 - state.listing_width;
+    state.window_height = 18;
+    if (frame.mode_flags & kModeTarget) {
+      PutFormatted(frame.video(), 60, 25, kEditorAttribute, "TAVIN -> COM%d", frame.com_port + 1);
+      hooks.StartupExchange();
+    }
+  } else {
+    state.window_left = 1;
+    state.window_width = 80;
+    state.window_height = 23;
+    state.window_top = 2;
+  }
+  PutFileNameInTitle(frame, frame.current_file_name);
+  if (frame.mode_flags == 0) {
+    DrawImage(frame.video(), frame.editor_menu_line, 1, 1);
+    DrawImage(frame.video(), EditorBottomLineImage(), 1, 25);
+  } else {
+    DrawImage(frame.video(), MainScreenImage(), 1, 1);
+  }
+
+  if (frame.mode_flags != 0) {
+    hooks.ShowMemoryCaption();
+    hooks.ShowSignCaption();
+    Assemble(frame, state, assembler);
+    // Listing lines of source lines without output are bare LFs: the cursor starts on
+    // the first line that produced code when that is near the top.
+    const uint8_t* listing = frame.work_area.ListingArea();
+    size_t empty_lines = 0;
+    while (empty_lines < kListingAreaSize && listing[empty_lines] == '\n') ++empty_lines;
+    unsigned line = state.line + empty_lines;
+    if (line > kStartLineLimit) {
+      state.line = 1;
+    } else {
+      state.line = static_cast<uint16_t>(line);
+      state.screen_row = static_cast<int>(line);
+    }
+  }
+}
+
+void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks) {
+  state.line = 1;
+  state.screen_row = 1;
+  state.column = 1;
+  Step step = Step::kFileSetUp;
+  int cursor_row = 1;
+  for (;;) {
+    switch (step) {
+      case Step::kFileSetUp:
+        FileSetUp(frame, state, assembler, hooks);
+        [[fallthrough]];
+      case Step::kResynchronise:
+        state.deadline_tick = frame.clock.Ticks() + 1;
+        state.tick_countdown = 2;
+        [[fallthrough]];
+      case Step::kRecount:
+        state.line_count = CountLines(frame, state);
+        [[fallthrough]];
+      case Step::kPass:
+        if (state.text_changed) {
+          state.text_changed = 0;
+          state.assembly_pending = 1;
+        }
+        [[fallthrough]];
+      case Step::kDraw:
+        cursor_row = RefreshView(frame, state);
+        ShowLineColumn(frame, state);
+        SetCursor(frame.video(), state.window_left + state.column - state.horizontal_scroll,
+                  cursor_row);
+        state.cursor = PositionAtColumn(frame, state, state.column, state.line, Pad::kNo);
+        SetCursorShape(frame.video(), CursorShape::kNormal);
+        if (state.emergency_copy != nullptr) {
+          PrepareEmergencyCopy(frame, state, *state.emergency_copy);
+        }
+        break;
+    }
+
+    if (Idle(frame, state, assembler, hooks, cursor_row) == IdleOutcome::kStepped) {
+      step = Step::kPass;
+      continue;
+    }
+
+    state.idle_count = 0;
+    KeyEvent event = frame.console.ReadKey();
+    uint16_t code = event.code;
+    if ((event.shift & (kShiftCtrl | kShiftAlt | kShiftLeft | kShiftRight)) == kShiftCtrl) {
+      code = static_cast<uint16_t>(code + key::kCtrlAddition);
+    }
+    state.key = code;
+    state.shift_state = event.shift;
+
+    switch (Dispatch(frame, state, assembler, hooks, code, event.shift)) {
+      case Continuation::kNormal:
+        step = hooks.FileKeyHandler(code) == kRestartCode ? Step::kFileSetUp : Step::kPass;
+        break;
+      case Continuation::kPass:
+        step = Step::kPass;
+        break;
+      case Continuation::kDraw:
+        step = Step::kDraw;
+        break;
+      case Continuation::kRecount:
+        step = Step::kRecount;
+        break;
+      case Continuation::kFullRedraw:
+        step = Step::kResynchronise;
+        break;
+      case Continuation::kRestart:
+        step = Step::kFileSetUp;
+        break;
+    }
+  }
+}
+
+}  // namespace morva
