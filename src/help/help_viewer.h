@@ -1,0 +1,52 @@
+// The help viewer: F1 opens a window on HELPFILE.H11 at the topic of the word under the
+// cursor. The help file is plain text; a topic starts at a line that begins with the
+// topic word in capitals, and a line beginning with "HELP_FILE" is the general topic.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/editor_state.h"
+#include "frame/frame.h"
+
+namespace morva {
+
+constexpr char kHelpFileName[] = "HELPFILE.H11";
+// The help text and its terminating zero must fit one 64 KB block.
+constexpr size_t kHelpTextMax = 65533;
+constexpr size_t kHelpKeyMax = 15;
+
+// The help text, read by the first successful F1 and kept until the program ends.
+struct HelpState {
+  bool loaded{false};
+  std::vector<uint8_t> text;  // the file's bytes and one zero byte
+  std::string path;           // the file the text came from, shown in the window
+};
+
+// Opens the help window at the topic of the word under the cursor. Returns 0 after the
+// window was shown and closed, 1 when neither the topic nor "HELP_FILE" was found
+// ("NOT FOUND" is written at (60, 24)), -1 when the help file cannot be opened, -2 when
+// it is too large to be held.
+int HelpViewer(Frame& frame, const EditorState& state, HelpState& help);
+
+// Returns the places where the help file is looked for, in order: beside the program,
+// then the installed data directory.
+std::vector<std::string> HelpFileCandidates(const Frame& frame);
+
+// Reads the help file into `help` unless it is already there; returns 0, -1 (no file
+// could be opened) or -2 (too large).
+int LoadHelpText(const Frame& frame, HelpState& help);
+
+// Returns the topic key for the word at `position` of `text`: an LF and up to 15
+// characters of the word, a to z in capitals. The word is the run of characters above
+// 0x20 around the position, or the one starting right after it.
+std::string HelpTopicKey(const uint8_t* text, size_t position);
+
+// Returns the number of the help-text line where the key's topic begins (the line after
+// the key's LF), or 0 when the key does not occur.
+int FindHelpTopicLine(const std::vector<uint8_t>& help_text, std::string_view key);
+
+}  // namespace morva

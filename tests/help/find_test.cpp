@@ -1,0 +1,176 @@
+// Find: the repeated search and its option L, the FIND window with its block pre-fill
+// and field editing, FIND/REPLACE placing the cursor, and the windows' screen.
+#include <gtest/gtest.h>
+
+#include "frame/key_codes.h"
+#include "help/find_dialog.h"
+#include "help_fixture.h"
+
+namespace morva {
+namespace {
+
+class FindTest : public ::testing::Test, public testing::TextFixture {
+ protected:
+  FindState find;
+  void Type(const std::string& text) { console.AddText(text); }
+};
+
+TEST_F(FindTest, CtrlLBeforeAnySearchStaysOnTheCursorsLine) {
+  SetText("one\r\ntwo\r\nthree\r\n", 7);
+  EXPECT_EQ(FindDialog(frame, state, find, 'L'), 2);
+  EXPECT_EQ(CursorOffset(), 7u);
+}
+
+TEST_F(FindTest, RepeatedCtrlLStepsThroughTheOccurrences) {
+  SetText("LOOP\r\n BRA LOOP\r\n\r\n BNE LOOP\r\n", 0);
+  find.find_text = "LOOP";
+  EXPECT_EQ(FindNext(frame, state, find), 1);
+  EXPECT_EQ(CursorOffset(), 4u);
+  EXPECT_EQ(FindNext(frame, state, find), 2);
+  EXPECT_EQ(FindNext(frame, state, find), 4);
+  const size_t last = CursorOffset();
+  EXPECT_EQ(FindNext(frame, state, find), 0);  // no wrap; the cursor stays
+  EXPECT_EQ(CursorOffset(), last);
+}
+
+TEST_F(FindTest, OptionLSearchesFromTheBlockStartEveryTime) {
+  SetText("xx AB yy AB\r\n", 0);
+  find.find_text = "AB";
+  for (const char* option : {"L", "l", "lx"}) {
+    find.option_text = option;
+    MarkBlock(1, 4);
+    state.cursor = kSourceTextStart + 10;
+    EXPECT_EQ(FindNext(frame, state, find), 1) << option;
+    EXPECT_EQ(CursorOffset(), 5u) << option;
+    EXPECT_EQ(FindNext(frame, state, find), 1) << option;
+    EXPECT_EQ(CursorOffset(), 5u) << option;
+  }
+  MarkBlock(3, 3);  // no block
+  EXPECT_EQ(FindNext(frame, state, find), 0);
+}
+
+TEST_F(FindTest, ComparisonIsExact) {
+  SetText(" LDAA #1\r\n", 0);
+  find.find_text = "ldaa";
+  EXPECT_EQ(FindNext(frame, state, find), 0);
+  EXPECT_EQ(CursorOffset(), 0u);
+}
+
+TEST_F(FindTest, CtrlIPrefillsTheFieldFromTheBlock) {
+  SetText(" LDAA $40\r\n LDAA $41\r\n", 0);
+  MarkBlock(1, 9);  // "LDAA $40"
+  console.AddKey(key::kEnter);
+  EXPECT_EQ(FindDialog(frame, state, find, 'I'), 1);
+  EXPECT_EQ(find.find_text, "LDAA");
+  EXPECT_EQ(CursorOffset(), 5u);  // the search starts at the cursor, not the block
+}
+
+TEST_F(FindTest, TypedTextWithoutTrailingBlanksFindsItBeforeATab) {
+  SetText("START\tLDAA\r\nLOOP\tBRA LOOP\r\n", 0);
+  Type("LOOP");
+  console.AddKey(key::kEnter);
+  EXPECT_EQ(FindDialog(frame, state, find, 'I'), 2);
+  EXPECT_EQ(find.find_text, "LOOP");
+  EXPECT_EQ(CursorOffset(), 16u);
+}
+
+TEST_F(FindTest, FieldEditingKeys) {
+  SetText("ABD\r\n", 0);
+  // Type "ABXD", go left twice onto X, delete it: "ABD".
+  Type("ABXD");
+  console.AddKey(key::kLeft);
+  console.AddKey(key::kLeft);
+  console.AddKey(key::kDel);
+  console.AddKey(key::kEnter);
+  EXPECT_EQ(FindDialog(frame, state, find, 'I'), 1);
+  EXPECT_EQ(find.find_text, "ABD");
+}
+
+TEST_F(FindTest, TypingStopsAtTheFieldsLastCell) {
+  SetText("x\r\n", 0);
+  Type("ABCDEFGHIJKLMNOPQR");  // 18 characters: the last ones overwrite column 44
+  console.AddKey(key::kEnter);
+  FindDialog(frame, state, find, 'I');
+  EXPECT_EQ(find.find_text, "ABCDEFGHIJKLMNR");
+}
+
+TEST_F(FindTest, EscLeavesEverythingAndRestoresTheScreen) {
+  SetText("abc\r\n", 1);
+  find.find_text = "old";
+  FillScreen();
+  const VideoMemory before = frame.video();
+  Type("abc");
+  console.AddKey(key::kEsc);
+  EXPECT_EQ(FindDialog(frame, state, find, 'I'), 0);
+  EXPECT_EQ(find.find_text, "old");
+  EXPECT_EQ(CursorOffset(), 1u);
+  EXPECT_EQ(frame.video().cells, before.cells);
+}
+
+TEST_F(FindTest, CtrlQMenuLeadsToTheWindowsOrOut) {
+  SetText("abc abc\r\n", 0);
+  console.AddKey('x');
+  EXPECT_EQ(FindDialog(frame, state, find, 'Q'), 0);
+  console.AddKey('f');
+  Type("bc");
+  console.AddKey(key::kEnter);
+  EXPECT_EQ(FindDialog(frame, state, find, 'Q'), 1);
+  EXPECT_EQ(CursorOffset(), 3u);
+}
+
+TEST_F(FindTest, WindowsAreDrawnAtTheirPlace) {
+  SetText("abc\r\n", 0);
+  console.SetIdleWaitLimit(1);
+  EXPECT_THROW(FindDialog(frame, state, find, 'Q'), std::runtime_error);
+  EXPECT_EQ(CellCharacter(frame.video().At(20, 3)), 0xC9);
+  EXPECT_EQ(Attribute(21, 4), 0x74);  // the letter F
+  EXPECT_EQ(frame.video().cursor_column, 30);
+  EXPECT_EQ(frame.video().cursor_row, 4);
+  console.AddKey('a');
+  EXPECT_THROW(FindDialog(frame, state, find, 'Q'), std::runtime_error);
+  EXPECT_EQ(Row(21, 5, 8), "REPLACE:");
+  EXPECT_EQ(CellCharacter(frame.video().At(56, 7)), 0xBC);
+}
+
+TEST_F(FindTest, FindReplaceLeavesTheCursorOnTheOccurrence) {
+  SetText("ab LOOP cd LOOP\r\n", 0);
+  for (int round = 0; round < 2; ++round) {
+    console.AddKey('a');
+    Type("LOOP");
+    console.AddKey(key::kEnter);
+    EXPECT_EQ(FindDialog(frame, state, find, 'Q'), 1);
+    EXPECT_EQ(CursorOffset(), 3u);  // the same place again
+  }
+  EXPECT_EQ(FindDialog(frame, state, find, 'L'), 1);  // Ctrl-L moves on behind it
+  EXPECT_EQ(CursorOffset(), 7u);
+  EXPECT_EQ(Text(), "ab LOOP cd LOOP\r\n");  // no REPLACE text: nothing replaced
+}
+
+TEST_F(FindTest, FindReplaceOptionFieldIsStoredForCtrlL) {
+  SetText("AB AB\r\n", 0);
+  console.AddKey('a');
+  Type("AB");
+  console.AddKey(key::kDown);
+  console.AddKey(key::kDown);
+  console.AddKey(key::kLeft);
+  console.AddKey(key::kLeft);
+  Type("l");
+  console.AddKey(key::kEnter);
+  FindDialog(frame, state, find, 'Q');
+  EXPECT_EQ(find.option_text, "l");
+  MarkBlock(3, 5);
+  EXPECT_EQ(FindNext(frame, state, find), 1);
+  EXPECT_EQ(CursorOffset(), 5u);
+}
+
+TEST_F(FindTest, FailedSearchKeepsCursor) {
+  SetText("abc\r\n", 2);
+  console.AddKey('a');
+  Type("zz");
+  console.AddKey(key::kEnter);
+  EXPECT_EQ(FindDialog(frame, state, find, 'Q'), 0);
+  EXPECT_EQ(CursorOffset(), 2u);
+}
+
+}  // namespace
+}  // namespace morva
