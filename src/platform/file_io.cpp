@@ -1,0 +1,175 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace morva {
+namespace {
+
+std::string SystemError() {
+  return std::strerror(errno);
+}
+
+bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The process's file-creation mask (read without changing it for long).
+mode_t CurrentUmask() {
+  mode_t mask = umask(0022);
+  umask(mask);
+  return mask;
+}
+
+// Last resort when no temporary file can be made beside the file (a directory we may
+// not write to, holding a file we may write): overwrite in place without truncating
+// first, then cut off what is left of the old content.
+bool OverwriteInPlace(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = SystemError();
+    return false;
+  }
+  bool ok = WriteAllBytes(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+            fsync(fd) == 0;
+  if (!ok) *error = SystemError();
+  if (close(fd) != 0 && ok) {
+    *error = SystemError();
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t max_bytes,
+                                                  std::string* error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = SystemError();
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    *error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    close(fd);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  // Read one byte past the cap to notice a file that grew since fstat.
+  bytes.resize(std::min<size_t>(static_cast<size_t>(info.st_size), max_bytes) + 1);
+  size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (done > max_bytes) break;
+      bytes.resize(std::min(bytes.size() * 2, max_bytes + 1));
+    }
+    ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = SystemError();
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (done > max_bytes) {
+    *error = "file is larger than " + std::to_string(max_bytes) + " bytes";
+    return std::nullopt;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+  // Through a symbolic link the file it names is replaced, not the link.
+  std::string target = path;
+  char resolved[PATH_MAX];
+  struct stat link_info {};
+  if (lstat(path.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode) &&
+      realpath(path.c_str(), resolved) != nullptr) {
+    target = resolved;
+  }
+  struct stat old_info {};
+  bool exists = stat(target.c_str(), &old_info) == 0;
+  if (exists && !S_ISREG(old_info.st_mode)) {
+    *error = S_ISDIR(old_info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return false;
+  }
+  mode_t mode = exists ? (old_info.st_mode & 07777) : (0666 & ~CurrentUmask());
+
+  std::string directory = DirectoryOf(target);
+  std::string temporary = directory + "/.morva-save-XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (exists && (errno == EACCES || errno == EPERM))
+      return OverwriteInPlace(target, bytes, error);
+    *error = SystemError();
+    return false;
+  }
+  bool ok = fchmod(fd, mode) == 0 && WriteAllBytes(fd, bytes) && fsync(fd) == 0;
+  if (!ok) *error = SystemError();
+  if (close(fd) != 0 && ok) {
+    *error = SystemError();
+    ok = false;
+  }
+  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+    *error = SystemError();
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    fsync(dir_fd);
+    close(dir_fd);
+  }
+  return true;
+}
+
+std::optional<int64_t> FileLength(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<int64_t>(info.st_size);
+}
+
+std::string ExecutableDirectory() {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "./";
+  std::string path(buffer, static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "./";
+  return path.substr(0, slash + 1);
+}
+
+}  // namespace morva
