@@ -1,0 +1,52 @@
+// The file keys: the browser and the pick list choose a name, which replaces the
+// current file name once a modified document has been offered for saving.
+#include "files/file_keys.h"
+
+#include "files/load_save.h"
+#include "files/open_file_browser.h"
+#include "files/pick_list.h"
+#include "files/pick_list_dialog.h"
+#include "frame/key_codes.h"
+
+namespace morva {
+namespace {
+
+constexpr int kBrowserLeft = 5;
+constexpr int kBrowserTop = 3;
+constexpr int kPickListLeft = 10;
+constexpr int kPickListTop = 3;
+
+// Makes the chosen name the current file name, offering to save a modified document
+// first (its answer does not stop the change of file).
+int OpenChosen(Frame& frame, EditorState& state, const std::string& chosen) {
+  if (state.modified != 0) SaveFile(frame, state, SaveMode::kVerify);
+  frame.current_file_name = chosen;
+  return kFileOpened;
+}
+
+}  // namespace
+
+int FileKeyHandler(Frame& frame, EditorState& state, const ProgramRunner& runner,
+                   uint16_t key_code) {
+  std::string chosen;
+  switch (key_code) {
+    case key::kF3:
+    case key::kShiftF3:
+      if (OpenFileBrowser(frame, kBrowserLeft, kBrowserTop, frame.browser_pattern, chosen) < 0) {
+        return kNothingDone;
+      }
+      return OpenChosen(frame, state, chosen);
+    case key::kAltF3:
+      if (PickListDialog(frame, kPickListLeft, kPickListTop, PickListNames(frame.work_area),
+                         chosen) < 0) {
+        return kNothingDone;
+      }
+      return OpenChosen(frame, state, chosen);
+    case key::kF5:
+      return DosShell(frame, runner);
+    default:
+      return kNothingDone;
+  }
+}
+
+}  // namespace morva

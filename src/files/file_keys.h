@@ -1,0 +1,29 @@
+// The file keys of the editor (F3, Shift-F3, Alt-F3, F5) and the files menu (Alt-F).
+// Each returns a result code: 99 when the current file name has been set to a file to
+// open, 1 when a command was carried out, 0 when nothing was done.
+#pragma once
+
+#include <cstdint>
+
+#include "editor/editor_state.h"
+#include "files/external_tools.h"
+#include "frame/frame.h"
+
+namespace morva {
+
+constexpr int kFileOpened = 99;
+constexpr int kCommandDone = 1;
+constexpr int kNothingDone = 0;
+inline constexpr char kNewFileName[] = "DATEI1.ASS";
+
+// Acts on a file key: the browser for F3 and Shift-F3, the pick list for Alt-F3, the
+// DOS shell for F5 (result 1); any other key does nothing (result 0). A chosen file
+// first offers to save a modified document, then becomes the current file name (99).
+int FileKeyHandler(Frame& frame, EditorState& state, const ProgramRunner& runner,
+                   uint16_t key_code);
+
+// Runs the files menu at (1, 2) until a command closes it; returns its result code.
+// EXIT ends the program through the fatal exit unless the save question is cancelled.
+int FilesMenu(Frame& frame, EditorState& state, const ProgramRunner& runner);
+
+}  // namespace morva
