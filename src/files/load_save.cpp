@@ -1,7 +1,7 @@
 // Whole files between disk and the text buffers, byte for byte: no line ends are
 // translated, Ctrl-Z stays, and the LF the loader appends is part of the text. Saving
-// writes a fresh file beside the old one and renames it over it, so that a failed
-// write never leaves half a file; a failure is reported on screen.
+// goes through the platform's whole-file write, which never leaves half a file in the
+// old one's place; a failure is reported on screen.
 #include "files/load_save.h"
 
 #include <fcntl.h>
@@ -19,6 +19,7 @@
 #include "frame/key_codes.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
+#include "platform/file_io.h"
 
 namespace morva {
 namespace {
@@ -68,38 +69,12 @@ bool WriteWhole(int fd, const uint8_t* bytes, size_t length) {
   return true;
 }
 
-// Writes the file in place (emptying it first); for names that are links, where a
-// rename would replace the link instead of the file it names.
+// Writes the file in place (emptying it first), with nothing but POSIX calls.
 bool WriteInPlace(const std::string& name, const uint8_t* bytes, size_t length) {
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = WriteWhole(fd, bytes, length);
   if (close(fd) != 0) ok = false;
-  return ok;
-}
-
-// Writes the bytes to `name`: into a new file beside it that then replaces it, so the
-// old contents survive any failure. Returns true when the whole text is on disk.
-bool WriteFileSafely(const std::string& name, const uint8_t* bytes, size_t length) {
-  if (name.empty()) return false;
-  struct stat existing {};
-  bool exists = lstat(name.c_str(), &existing) == 0;
-  if (exists && (S_ISLNK(existing.st_mode) || existing.st_nlink > 1)) {
-    return WriteInPlace(name, bytes, length);
-  }
-  if (exists && !S_ISREG(existing.st_mode)) return false;
-  std::string temporary = name + ".morva-new";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    // A directory we may not create in can still hold a file we may write.
-    return exists && access(name.c_str(), W_OK) == 0 && WriteInPlace(name, bytes, length);
-  }
-  bool ok = WriteWhole(fd, bytes, length);
-  if (ok && exists) ok = fchmod(fd, existing.st_mode & 07777) == 0;
-  if (ok) ok = fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = rename(temporary.c_str(), name.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
   return ok;
 }
 
@@ -278,8 +253,12 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
   }
 
   const SourceBuffer& buffer = CurrentBuffer(frame, state);
-  bool written = WriteFileSafely(frame.current_file_name, buffer.data() + state.text_start,
-                                 state.text_end - state.text_start);
+  std::string error;
+  bool written = !frame.current_file_name.empty() &&
+                 WriteWholeFile(frame.current_file_name,
+                                std::span<const uint8_t>(buffer.data() + state.text_start,
+                                                         state.text_end - state.text_start),
+                                &error);
   if (!written) {
     ReportSaveFailure(frame);
     return finish(SaveResult::kNotSaved);

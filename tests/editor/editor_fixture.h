@@ -1,0 +1,132 @@
+// A fresh editor on the fake console and clock: both text buffers laid out as at
+// start, an empty work area, and hooks that load and save through the files subsystem
+// and record every other call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assembler/assembler.h"
+#include "editor/editor.h"
+#include "files/load_save.h"
+#include "frame/frame.h"
+#include "frame/key_codes.h"
+#include "frame/screen.h"
+#include "platform/fake_console.h"
+
+namespace morva::testing {
+
+inline void PrepareBuffer(SourceBuffer& buffer) {
+  buffer.block.assign(kSourceBufferSize, 0);
+  buffer.block[1] = '\n';
+  buffer.text_start = kSourceTextStart;
+  buffer.limit = kSourceBufferLimit;
+}
+
+class RecordingHooks : public EditorHooks {
+ public:
+  RecordingHooks(Frame& frame, EditorState& state) : frame_(frame), state_(state) {}
+
+  LoadResult LoadFile(const std::string& name) override {
+    calls.push_back("LoadFile " + name);
+    return morva::LoadFile(frame_, state_, name);
+  }
+  SaveResult SaveFile(SaveMode mode) override {
+    calls.push_back("SaveFile " + std::to_string(static_cast<int>(mode)));
+    if (save_result_override) return *save_result_override;
+    return morva::SaveFile(frame_, state_, mode);
+  }
+  bool LinkSetUp() override {
+    calls.push_back("LinkSetUp");
+    return target_present;
+  }
+  void StartupExchange() override { calls.push_back("StartupExchange"); }
+  int CollectMemory() override {
+    calls.push_back("CollectMemory");
+    return collect_result;
+  }
+  void RequestMemory() override { calls.push_back("RequestMemory"); }
+  void DownloadAfterAssembly() override { calls.push_back("DownloadAfterAssembly"); }
+  int Step() override {
+    calls.push_back("Step");
+    return step_result;
+  }
+  int FileKeyHandler(uint16_t key_code) override {
+    if (key_code == restart_on_key) return kRestartCode;
+    return 0;
+  }
+  int FindDialog(char entry_letter) override {
+    calls.push_back(std::string("FindDialog ") + entry_letter);
+    return find_result;
+  }
+  void ToggleSignedDisplay() override { calls.push_back("ToggleSignedDisplay"); }
+  void ToggleMemoryPanel() override { calls.push_back("ToggleMemoryPanel"); }
+
+  int Count(std::string_view call) const {
+    int n = 0;
+    for (const std::string& c : calls) n += c == call;
+    return n;
+  }
+
+  std::vector<std::string> calls;
+  bool target_present{false};
+  int collect_result{0};
+  int step_result{0};
+  int find_result{0};
+  uint16_t restart_on_key{0};
+  std::optional<SaveResult> save_result_override;
+
+ private:
+  Frame& frame_;
+  EditorState& state_;
+};
+
+class EditorTest : public ::testing::Test {
+ protected:
+  EditorTest() {
+    PrepareBuffer(frame.main_buffer);
+    PrepareBuffer(frame.side_buffer);
+  }
+
+  // Puts `text` into the current buffer as if loaded (without the loader's extra LF).
+  void SetText(std::string_view text) {
+    SourceBuffer& buffer = CurrentBuffer(frame, state);
+    ASSERT_LT(text.size() + 2, buffer.block.size());
+    std::fill(buffer.block.begin() + 2, buffer.block.end(), 0);
+    std::copy(text.begin(), text.end(), buffer.block.begin() + 2);
+    state.text_start = buffer.text_start;
+    state.text_end = buffer.text_start + text.size();
+    state.cursor = state.block_start = state.block_end = state.text_start;
+    state.line_count = CountLines(frame, state);
+  }
+  std::string Text() {
+    const SourceBuffer& buffer = CurrentBuffer(frame, state);
+    return std::string(buffer.block.begin() + static_cast<ptrdiff_t>(state.text_start),
+                       buffer.block.begin() + static_cast<ptrdiff_t>(state.text_end));
+  }
+  uint8_t EndByte() { return CurrentBuffer(frame, state).block[state.text_end]; }
+  // Offset of the k-th byte of the text.
+  size_t At(size_t k) const { return state.text_start + k; }
+
+  // The characters of `count` cells from (column, row).
+  std::string RowText(int column, int row, int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k)
+      text.push_back(static_cast<char>(CellCharacter(video().At(column + k, row))));
+    return text;
+  }
+  uint8_t AttributeAt(int column, int row) { return CellAttribute(video().At(column, row)); }
+  VideoMemory& video() { return console.Video(); }
+
+  FakeClock clock;
+  FakeConsole console{clock};
+  Frame frame{console, clock};
+  EditorState state;
+  AssemblerState assembler;
+  RecordingHooks hooks{frame, state};
+};
+
+}  // namespace morva::testing
