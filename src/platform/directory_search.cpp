@@ -38,6 +38,11 @@ bool MatchesWildcards(std::string_view name, std::string_view pattern) {
 }  // namespace
 
 bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
+  // On DOS an extension of "*" also matches no extension: "*.*" is every file.
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return MatchesWildcards(name, pattern.substr(0, pattern.size() - 2));
+  }
   if (!pattern.empty() && pattern.back() == '.') {
     if (name.find('.') != std::string_view::npos) return false;
     pattern.remove_suffix(1);

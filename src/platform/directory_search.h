@@ -9,8 +9,9 @@
 namespace morva {
 
 // True when `name` matches the DOS pattern: '*' stands for any run of characters
-// (also none), '?' for exactly one, letters match in either case. A pattern that ends
-// in a dot ("*.", "NOTES.") matches only names without an extension, as on DOS.
+// (also none), '?' for exactly one, letters match in either case. As on DOS, a pattern
+// that ends in a dot ("*.", "NOTES.") matches only names without an extension, and
+// an extension of "*" also matches none ("*.*" matches every name).
 bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 
 // The names of the regular files in `directory` that match `pattern`, in directory

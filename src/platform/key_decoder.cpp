@@ -43,22 +43,24 @@ struct CursorKey {
   uint8_t ctrl;
   uint8_t alt;
 };
+// clang-format off
 constexpr CursorKey kCursorKeys[] = {
     // symbol                plain  ctrl   alt
-    {TERMKEY_SYM_HOME, 0x47, 0x77, 0x97},
-    {TERMKEY_SYM_FIND, 0x47, 0x77, 0x97},  // Home in tmux, screen and the console
-    {TERMKEY_SYM_UP, 0x48, 0x8D, 0x98},
-    {TERMKEY_SYM_PAGEUP, 0x49, 0x84, 0x99},
-    {TERMKEY_SYM_LEFT, 0x4B, 0x73, 0x9B},
-    {TERMKEY_SYM_BEGIN, 0x4C, 0x8F, 0x4C},  // keypad 5
-    {TERMKEY_SYM_RIGHT, 0x4D, 0x74, 0x9D},
-    {TERMKEY_SYM_END, 0x4F, 0x75, 0x9F},
-    {TERMKEY_SYM_SELECT, 0x4F, 0x75, 0x9F},  // End in tmux, screen and the console
-    {TERMKEY_SYM_DOWN, 0x50, 0x91, 0xA0},
-    {TERMKEY_SYM_PAGEDOWN, 0x51, 0x76, 0xA1},
-    {TERMKEY_SYM_INSERT, 0x52, 0x92, 0xA2},
-    {TERMKEY_SYM_DELETE, 0x53, 0x93, 0xA3},
+    {TERMKEY_SYM_HOME,      0x47,  0x77,  0x97},
+    {TERMKEY_SYM_FIND,      0x47,  0x77,  0x97},  // Home in tmux, screen and the console
+    {TERMKEY_SYM_UP,        0x48,  0x8D,  0x98},
+    {TERMKEY_SYM_PAGEUP,    0x49,  0x84,  0x99},
+    {TERMKEY_SYM_LEFT,      0x4B,  0x73,  0x9B},
+    {TERMKEY_SYM_BEGIN,     0x4C,  0x8F,  0x4C},  // keypad 5
+    {TERMKEY_SYM_RIGHT,     0x4D,  0x74,  0x9D},
+    {TERMKEY_SYM_END,       0x4F,  0x75,  0x9F},
+    {TERMKEY_SYM_SELECT,    0x4F,  0x75,  0x9F},  // End in tmux, screen and the console
+    {TERMKEY_SYM_DOWN,      0x50,  0x91,  0xA0},
+    {TERMKEY_SYM_PAGEDOWN,  0x51,  0x76,  0xA1},
+    {TERMKEY_SYM_INSERT,    0x52,  0x92,  0xA2},
+    {TERMKEY_SYM_DELETE,    0x53,  0x93,  0xA3},
 };
+// clang-format on
 
 // Function keys F1..F12: scan code alone, with Shift and with Alt. Ctrl keeps the
 // plain code: the program binds F9 read with Ctrl held (835), not the PC's own
