@@ -47,6 +47,16 @@ ProgramOutcome FromProcessResult(const ProcessResult& result) {
   return ProgramOutcome{result.started, result.error};
 }
 
+// Writes text to the controlling terminal, when there is one.
+void WriteToTerminal(const std::string& text) {
+  const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return;
+  if (write(tty, text.data(), text.size()) < 0) {
+    // Nothing else to do: the notice is a courtesy.
+  }
+  close(tty);
+}
+
 // Waits for one key on the controlling terminal, which is in normal mode while a tool's
 // output is on it: the line discipline is set to deliver one byte without echo, and
 // the read blocks until the byte comes.
@@ -61,7 +71,7 @@ void WaitKeyOnTerminal() {
     raw.c_cc[VTIME] = 0;
     static const char kPrompt[] = "\r\n-- any key: back to MORVA --";
     if (write(tty, kPrompt, sizeof kPrompt - 1) < 0) {
-      // Nothing to do: the key is awaited all the same.
+      // The key is awaited all the same.
     }
     if (tcsetattr(tty, TCSANOW, &raw) == 0) {
       char byte = 0;
@@ -77,7 +87,12 @@ void WaitKeyOnTerminal() {
 
 ProgramRunner PlatformProgramRunner() {
   ProgramRunner runner;
-  runner.run_shell = [](const std::string&) { return FromProcessResult(RunShell()); };
+  runner.run_shell = [](const std::string&) {
+    // The notice MORVA's own screen shows is written on the terminal's screen too, where
+    // the shell's user sees it.
+    WriteToTerminal(std::string(kShellNotice) + "\r\n");
+    return FromProcessResult(RunShell());
+  };
   runner.run_program = [](const std::string& program, const std::vector<std::string>& argv,
                           bool search_path) {
     const std::vector<std::string> arguments(argv.size() > 1 ? argv.begin() + 1 : argv.end(),
