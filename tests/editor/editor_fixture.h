@@ -26,6 +26,34 @@ inline void PrepareBuffer(SourceBuffer& buffer) {
   buffer.limit = kSourceBufferLimit;
 }
 
+// A fake console that keeps a copy of the screen each time the program waits, so a
+// test can see what a dialog showed while it was open.
+class SnapshotConsole : public FakeConsole {
+ public:
+  using FakeConsole::FakeConsole;
+  void WaitUntil(int64_t deadline_ms, std::span<const int> fds) override {
+    snapshots.push_back(Video());
+    FakeConsole::WaitUntil(deadline_ms, fds);
+  }
+  void SleepUntil(int64_t deadline_ms) override {
+    snapshots.push_back(Video());
+    FakeConsole::SleepUntil(deadline_ms);
+  }
+  // True when some snapshot shows `text` at (column, row).
+  bool EverShown(int column, int row, std::string_view text) const {
+    for (const VideoMemory& video : snapshots) {
+      bool match = true;
+      for (size_t k = 0; k < text.size() && match; ++k) {
+        match = CellCharacter(video.At(column + static_cast<int>(k), row)) ==
+                static_cast<uint8_t>(text[k]);
+      }
+      if (match) return true;
+    }
+    return false;
+  }
+  std::vector<VideoMemory> snapshots;
+};
+
 class RecordingHooks : public EditorHooks {
  public:
   RecordingHooks(Frame& frame, EditorState& state) : frame_(frame), state_(state) {}
@@ -122,7 +150,7 @@ class EditorTest : public ::testing::Test {
   VideoMemory& video() { return console.Video(); }
 
   FakeClock clock;
-  FakeConsole console{clock};
+  SnapshotConsole console{clock};
   Frame frame{console, clock};
   EditorState state;
   AssemblerState assembler;
