@@ -45,7 +45,7 @@ struct CursorKey {
 };
 // clang-format off
 constexpr CursorKey kCursorKeys[] = {
-    // symbol                plain  ctrl   alt
+    // symbol              plain  ctrl   alt
     {TERMKEY_SYM_HOME,      0x47,  0x77,  0x97},
     {TERMKEY_SYM_FIND,      0x47,  0x77,  0x97},  // Home in tmux, screen and the console
     {TERMKEY_SYM_UP,        0x48,  0x8D,  0x98},
