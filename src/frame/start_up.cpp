@@ -1,0 +1,133 @@
+#include "frame/start_up.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+
+#include "frame/fatal_exit.h"
+#include "frame/key_codes.h"
+#include "frame/screen.h"
+#include "platform/directory_search.h"
+#include "platform/file_io.h"
+
+namespace morva {
+
+namespace {
+
+// The argument in upper case, as the port names and extensions are compared and used.
+std::string UpperCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// Allocates a block of `size` zero bytes; returns false when the heap has none.
+bool ObtainBlock(std::vector<uint8_t>& block, size_t size) {
+  try {
+    block.assign(size, 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// Sets up a freshly obtained text buffer: zero byte, LF, text start and limit.
+void LayOutSourceBuffer(SourceBuffer& buffer) {
+  buffer.block[0] = 0;
+  buffer.block[1] = '\n';
+  buffer.text_start = kSourceTextStart;
+  buffer.limit = kSourceBufferLimit;
+}
+
+// The first file in the directory that matches the pattern, or an empty name.
+std::string FirstMatch(const std::string& directory, const std::string& pattern) {
+  const auto names = ListMatchingFiles(directory, pattern);
+  if (names.empty()) return {};
+  return std::string(names.front());
+}
+
+}  // namespace
+
+StartUpOptions OptionsFromCommandLine(int argc, const char* const* argv) {
+  StartUpOptions options;
+  for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i]);
+  options.program_path = ExecutableDirectory();
+  return options;
+}
+
+void ObtainBuffers(Frame& frame) {
+  if (!ObtainBlock(frame.main_buffer.block, kSourceBufferSize)) {
+    FatalExit(frame, kOutOfMemoryMessage);
+  }
+  LayOutSourceBuffer(frame.main_buffer);
+  if (!ObtainBlock(frame.side_buffer.block, kSourceBufferSize)) {
+    FatalExit(frame, kOutOfMemoryMessage);
+  }
+  LayOutSourceBuffer(frame.side_buffer);
+  if (!ObtainBlock(frame.work_area.bytes, kWorkAreaSize)) FatalExit(frame, kOutOfMemoryMessage);
+}
+
+void ClearSourceBuffer(SourceBuffer& buffer) {
+  // A limit or start outside the block (a buffer not obtained yet) clears only what exists.
+  const size_t end = std::min(buffer.limit, buffer.block.size());
+  if (buffer.text_start < end) {
+    std::fill(buffer.block.begin() + static_cast<std::ptrdiff_t>(buffer.text_start),
+              buffer.block.begin() + static_cast<std::ptrdiff_t>(end), 0);
+  }
+}
+
+void ClearMainBuffer(Frame& frame) {
+  ClearSourceBuffer(frame.main_buffer);
+}
+
+void ClearSideBuffer(Frame& frame) {
+  ClearSourceBuffer(frame.side_buffer);
+}
+
+void ResetWorkArea(Frame& frame) {
+  ClearMainBuffer(frame);
+  std::fill(frame.work_area.bytes.begin(), frame.work_area.bytes.end(), 0);
+  frame.work_area.clipboard_end = kClipboardAreaOffset;
+}
+
+void StartUp(Frame& frame, const StartUpOptions& options, const FileKeyCallback& file_key_handler) {
+  frame.com_port = 1;
+  frame.program_path = options.program_path;
+  ObtainBuffers(frame);
+  ResetWorkArea(frame);
+  ClearSideBuffer(frame);
+  frame.browser_pattern = "*.ass";
+
+  bool detect_files = true;
+  if (!options.arguments.empty()) {
+    const std::string argument = UpperCase(options.arguments.front());
+    if (argument == "COM1") {
+      frame.com_port = 0;
+    } else if (argument == "COM2") {
+      frame.com_port = 1;
+    } else {
+      frame.browser_pattern = "*." + argument.substr(0, 3);
+      detect_files = false;
+    }
+  }
+
+  if (detect_files) {
+    if (std::string name = FirstMatch(options.directory, "*.ct"); !name.empty()) {
+      frame.current_file_name = name;
+      frame.mode_flags = 0;
+      return;
+    }
+    if (std::string name = FirstMatch(options.directory, "*.ass"); !name.empty()) {
+      frame.current_file_name = name;
+      frame.browser_pattern = "*.ASS";
+    } else {
+      frame.browser_pattern = "*.C";
+    }
+  }
+
+  frame.text_attribute = 0x1F;
+  ClearScreen(frame.video(), 0x1F);
+  if (file_key_handler) file_key_handler(key::kShiftF3);
+}
+
+}  // namespace morva
