@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/screen_renderer.h"
+#include "platform/terminal_signals.h"  // SetCrashHook
 
 namespace morva {
 

@@ -199,5 +199,61 @@ TEST_F(TerminalConsoleTest, TerminateLeavesTheMessageOnAGreyScreenWithStatusOne)
   EXPECT_EQ(memcmp(&before_, &after, sizeof after), 0);
 }
 
+TEST_F(TerminalConsoleTest, SigtermWithoutAHandlerEndsThroughTerminate) {
+  EXPECT_EXIT(
+      {
+        TerminalConsole console(clock_, slave_, slave_);
+        raise(SIGTERM);
+        console.KeyWaiting();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(ReadUntil("SIGTERM"));
+  EXPECT_NE(output_.find("\x1b[?1049l"), std::string::npos);
+}
+
+int crash_marker_fd = -1;
+void WriteCrashMarker() {
+  ssize_t ignored = write(crash_marker_fd, "HOOK", 4);
+  (void)ignored;
+}
+
+TEST_F(TerminalConsoleTest, CrashRestoresTheTerminalCallsTheHookAndDiesOfTheSignal) {
+  crash_marker_fd = slave_;
+  EXPECT_EXIT(
+      {
+        TerminalConsole console(clock_, slave_, slave_);
+        SetCrashHook(WriteCrashMarker);
+        raise(SIGSEGV);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  ASSERT_TRUE(ReadUntil("HOOK"));
+  size_t leave = output_.find("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_LT(leave, output_.find("HOOK"));
+  termios after{};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(memcmp(&before_, &after, sizeof after), 0);
+}
+
+TEST_F(TerminalConsoleTest, SuspendGivesTheTerminalBackAndResumeRedrawsEverything) {
+  TerminalConsole console(clock_, slave_, slave_);
+  console.Video().At(5, 5) = MakeCell('M', 0x1F);
+  console.Present();
+  ASSERT_TRUE(ReadUntil("M"));
+  console.Suspend();
+  ASSERT_TRUE(ReadUntil("\x1b[?1049l"));
+  termios during{};
+  tcgetattr(slave_, &during);
+  EXPECT_EQ(memcmp(&before_, &during, sizeof during), 0);
+  raise(SIGINT);  // a Ctrl-C meant for the child program
+  output_.clear();
+  console.Resume();
+  ASSERT_TRUE(ReadUntil("M"));
+  EXPECT_NE(output_.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(output_.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(terminal_.PcCellAt(5, 5), MakeCell('M', 0x1F));
+  EXPECT_FALSE(console.KeyWaiting());
+}
+
 }  // namespace
 }  // namespace morva
