@@ -1,0 +1,173 @@
+// The browser, the pick list, help, find and the shell in the real program, driven
+// through a pseudo-terminal. Every wait polls the screen with a generous deadline.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "terminal_session.h"
+
+namespace morva {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BuildPath;
+using testing::SessionOptions;
+using testing::TerminalSession;
+
+constexpr char kF1[] = "\x1bOP";
+constexpr char kF3[] = "\x1bOR";
+constexpr char kF5[] = "\x1b[15~";
+constexpr char kAltF3[] = "\x1b[1;3R";
+constexpr char kDown[] = "\x1b[B";
+constexpr char kCtrlQ[] = "\x11";
+constexpr char kCtrlL[] = "\x0c";
+
+class FileCommandsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = BuildPath("src/morva");
+    if (!fs::exists(program_)) GTEST_SKIP() << "morva is not built";
+    directory_ = fs::temp_directory_path() / ("morva_e2e_files_" + std::to_string(getpid()));
+    fs::create_directories(directory_);
+  }
+  void TearDown() override {
+    session_.reset();
+    if (!directory_.empty()) fs::remove_all(directory_);
+  }
+  void MakeFile(const std::string& name, const std::string& contents) {
+    std::ofstream(directory_ / name, std::ios::binary) << contents;
+  }
+  TerminalSession& Start(std::vector<std::string> arguments = {}) {
+    SessionOptions options;
+    options.argv = {program_};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.directory = directory_.string();
+    options.environment = {{"SHELL", "/bin/sh"},
+                           {"MORVA_COM1", (directory_ / "no-port").string()},
+                           {"MORVA_COM2", (directory_ / "no-port").string()}};
+    session_ = std::make_unique<TerminalSession>(options);
+    return *session_;
+  }
+  // True once the plain editor's status shows the line.
+  bool ShowsLine(TerminalSession& session, int line) {
+    char status[16];
+    snprintf(status, sizeof status, "LINE:%3d", line);
+    return session.WaitFor([&] { return session.RowText(1).find(status) != std::string::npos; });
+  }
+
+  std::string program_;
+  fs::path directory_;
+  std::unique_ptr<TerminalSession> session_;
+};
+
+TEST_F(FileCommandsEndToEnd, BrowserShowsTheExtensionsAndOpensTheChoice) {
+  MakeFile("PROG.LST", "listing line one\r\n");
+  MakeFile("PROG.OBJ", "x");
+  MakeFile("LX.EXE", "x");
+  MakeFile("README", "x");
+  MakeFile("NOTES.TXT", "first note\r\n");
+  // Without a "*.ct" or "*.ass" file the browser opens at start-up.
+  TerminalSession& session = Start();
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  // Extensions in name order: NOTES.TXT before PROG.LST.
+  EXPECT_EQ(session.RowText(4).substr(6, 5), "*.TXT");
+  EXPECT_EQ(session.RowText(5).substr(6, 5), "*.LST");
+  EXPECT_EQ(session.RowText(6).substr(6, 6), "      ");
+  session.Send(kDown);
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("listing line one"));
+  // F3 from the editor: the same patterns again, and the other file opens.
+  session.Send(kF3);
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  EXPECT_EQ(session.RowText(4).substr(6, 5), "*.TXT");
+  session.Send("\x1b[A");
+  session.Send("\r");
+  EXPECT_TRUE(session.WaitForText("first note"));
+}
+
+TEST_F(FileCommandsEndToEnd, BrowserListsOnlyAssAndLstBesideObjExeAndReadme) {
+  MakeFile("PROG.ASS", "* a source\r\n");
+  MakeFile("PROG.LST", "x\r\n");
+  MakeFile("PROG.OBJ", "x");
+  MakeFile("LX.EXE", "x");
+  MakeFile("README", "x");
+  TerminalSession& session = Start({"lst"});  // an extension argument: straight to the browser
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  EXPECT_EQ(session.RowText(4).substr(6, 5), "*.ASS");
+  EXPECT_EQ(session.RowText(5).substr(6, 5), "*.LST");
+  EXPECT_EQ(session.RowText(6).substr(6, 6), "      ");
+}
+
+TEST_F(FileCommandsEndToEnd, PickListBringsBackTheCursorPosition) {
+  MakeFile("A.TXT", "a1\r\na2\r\na3\r\na4\r\n");
+  MakeFile("B.TXT", "b1\r\n");
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send("\r");  // A.TXT
+  ASSERT_TRUE(session.WaitForText("a4"));
+  session.Send(kDown);
+  session.Send(kDown);
+  ASSERT_TRUE(ShowsLine(session, 3));
+  session.Send(kF3);
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send("\x1b[C");  // into the panel
+  session.Send("\x1b[C");  // B.TXT
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("b1"));
+  ASSERT_TRUE(ShowsLine(session, 1));
+  session.Send(kAltF3);
+  ASSERT_TRUE(
+      session.WaitFor([&] { return session.RowText(4).find("A.TXT") != std::string::npos; }));
+  session.Send("\r");
+  EXPECT_TRUE(ShowsLine(session, 3));
+}
+
+TEST_F(FileCommandsEndToEnd, F1OnLdaaOpensItsTopic) {
+  MakeFile("CODE.TXT", " ldaa #1\r\n");
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("ldaa #1"));
+  session.Send(kF1);
+  ASSERT_TRUE(session.WaitForText("ESC = EXIT"));
+  EXPECT_EQ(session.RowText(6).substr(12, 4), "LDAA");
+  session.Send("\x1b");
+  EXPECT_TRUE(session.WaitFor(
+      [&] { return session.ScreenText().find("ESC = EXIT") == std::string::npos; }));
+}
+
+TEST_F(FileCommandsEndToEnd, CtrlQFindsAndCtrlLStepsOn) {
+  MakeFile("LOOPS.TXT", "start\r\nLOOP one\r\nmiddle\r\nLOOP two\r\n");
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("LOOP two"));
+  session.Send(kCtrlQ);
+  ASSERT_TRUE(session.WaitForText("CTRL_Q"));
+  session.Send("f");
+  ASSERT_TRUE(session.WaitForText("Option"));
+  session.Send("LOOP\r");
+  ASSERT_TRUE(ShowsLine(session, 2));
+  session.Send(kCtrlL);
+  EXPECT_TRUE(ShowsLine(session, 4));
+}
+
+TEST_F(FileCommandsEndToEnd, ShellExitBringsTheScreenBackExactly) {
+  MakeFile("NOTE.TXT", "a note\r\n");
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("a note"));
+  session.Pump(300);
+  const std::string before = session.ScreenText();
+  session.Send(kF5);
+  ASSERT_TRUE(session.WaitForText("TYPE EXIT TO RETURN TO MORVA"));
+  session.Send("exit\r");
+  EXPECT_TRUE(session.WaitFor([&] { return session.ScreenText() == before; }));
+}
+
+}  // namespace
+}  // namespace morva
