@@ -1,0 +1,290 @@
+// Memory map, register block and the peripherals' clock.
+#include "board.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace morva::sim {
+namespace {
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// Register offsets the board handles itself (the timer and SCI ranges go to them).
+constexpr unsigned kPortD = 0x08;
+constexpr unsigned kBprot = 0x35;
+constexpr unsigned kOption = 0x39;
+constexpr unsigned kPprog = 0x3B;
+constexpr unsigned kHprio = 0x3C;
+constexpr unsigned kInit = 0x3D;
+constexpr unsigned kConfig = 0x3F;
+constexpr unsigned kSciFirst = 0x2B;
+constexpr unsigned kSciLast = 0x2F;
+constexpr unsigned kTimerFirst = 0x0B;
+constexpr unsigned kTimerLast = 0x27;
+
+// Names of the registers kept as plain storage, for the log; empty for reserved ones.
+constexpr const char* kStorageNames[kRegisterCount] = {
+    "PORTA", "", "PIOC",   "PORTC",  "PORTB", "PORTCL", "",     "DDRC",  "PORTD", "DDRD", "PORTE",
+    "",      "", "",       "",       "",      "",       "",     "",      "",      "",     "",
+    "",      "", "",       "",       "",      "",       "",     "",      "",      "",     "",
+    "",      "", "",       "",       "",      "",       "",     "SPCR",  "SPSR",  "SPDR", "",
+    "",      "", "",       "",       "ADCTL", "ADR1",   "ADR2", "ADR3",  "ADR4",  "",     "",
+    "",      "", "OPTION", "COPRST", "",      "",       "",     "TEST1", ""};
+
+// Returns whether an address lies in the register block.
+constexpr bool IsRegister(uint16_t address) {
+  return static_cast<uint16_t>(address - kRegisterBase) < kRegisterCount;
+}
+
+}  // namespace
+
+Board::Board(const BoardOptions& options)
+    : options_(options), boot_rom_(BuildBootRom(options.part)), eeprom_(options.part) {
+  eeprom_.set_program_threshold(options.program_threshold);
+  sci_.SetObserver(this);
+  if (options.reset_on_break) sci_.rx_line().SetLongSpaceLength(options.long_space_cycles);
+  Reset(BoardMode::kBootstrap, "power on");
+}
+
+// Resets the registers and peripherals, latches CONFIG and loads the reset vector.
+void Board::Reset(BoardMode mode, const char* reason) {
+  mode_ = mode;
+  reset_cycle_ = cpu_.cycles;
+  ++resets_;
+  const double now = static_cast<double>(cpu_.cycles);
+  registers_.fill(0);
+  registers_[kOption] = 0x10;
+  registers_[kHprio] = mode == BoardMode::kBootstrap ? 0xC5 : 0x05;
+  registers_[kInit] = 0x01;
+  registers_[kPortD] = 0x3F;
+  sci_.Reset(now);
+  timer_.Reset(cpu_.cycles);
+  eeprom_.Reset(cpu_.cycles);
+  ResetCpu(cpu_, *this);
+  if (observer_ != nullptr) observer_->OnReset(reason);
+}
+
+unsigned Board::StepInstruction() {
+  const unsigned cycles = Step(cpu_, *this);
+  AdvancePeripherals();
+  return cycles;
+}
+
+void Board::RunUntil(uint64_t target) {
+  while (cpu_.cycles < target) StepInstruction();
+}
+
+// Moves timer, SCI, the host's receiver and the reset circuit on to the CPU's time.
+void Board::AdvancePeripherals() {
+  const uint64_t now = cpu_.cycles;
+  const auto now_time = static_cast<double>(now);
+  timer_.Advance(now);
+  sci_.Advance(now_time);
+  SerialLine& tx = sci_.tx_line();
+  if (now_time >= next_host_check_ && !tx.Empty()) {
+    const double bit = host_bit_time_ > 0 ? host_bit_time_ : sci_.BitTime();
+    while (auto character = host_receiver_.Receive(tx, now_time, bit)) {
+      if (observer_ != nullptr) observer_->OnHostReceive(*character, bit);
+      if (host_receiver_callback_) host_receiver_callback_(*character);
+    }
+    const std::optional<double> edge = tx.NextFallingEdge(host_receiver_.HuntFrom());
+    next_host_check_ = edge ? *edge + 9.5 * bit : kNever;
+    tx.DropBefore(host_receiver_.HuntFrom() - 20 * bit);
+  }
+  if (options_.reset_on_break) {
+    if (sci_.rx_line().TakeLongSpace(now_time)) Reset(BoardMode::kBootstrap, "break");
+  }
+}
+
+void Board::HostSend(const uint8_t* bytes, size_t count, double bit_time) {
+  const auto now = static_cast<double>(cpu_.cycles);
+  SerialLine& rx = sci_.rx_line();
+  for (size_t i = 0; i < count; ++i) {
+    const double start = rx.End() > now ? rx.End() : now;
+    rx.SendCharacter(now, bit_time, bytes[i]);
+    if (observer_ != nullptr) observer_->OnHostTransmit(bytes[i], start, bit_time);
+  }
+  sci_.RxLineChanged();
+}
+
+void Board::HostSendBreak(double cycles) {
+  sci_.rx_line().SendBreak(static_cast<double>(cpu_.cycles), cycles / 10, 10);
+  sci_.RxLineChanged();
+}
+
+void Board::SetHostReceiveBitTime(double bit_time) {
+  if (bit_time != host_bit_time_) next_host_check_ = 0;
+  host_bit_time_ = bit_time;
+}
+
+void Board::OnSciTransmit(uint8_t value, bool is_break, double time) {
+  next_host_check_ = 0;
+  if (observer_ != nullptr) observer_->OnSciTransmit(value, is_break, time);
+}
+
+void Board::OnSciReceive(const ReceivedCharacter& character, bool stored) {
+  if (observer_ != nullptr) observer_->OnSciReceive(character, stored);
+}
+
+// Bootstrap mode takes the boot ROM's vectors at $BFC0-$BFFF instead of $FFC0-$FFFF.
+uint16_t Board::VectorAddress(uint16_t vector) {
+  return mode_ == BoardMode::kBootstrap ? static_cast<uint16_t>(vector - 0x4000) : vector;
+}
+
+uint16_t Board::PendingInterrupt() {
+  const uint16_t timer = timer_.PendingVector();
+  if (timer != 0) return timer;
+  if (sci_.InterruptPending(static_cast<double>(cpu_.cycles))) return kVectorSci;
+  return 0;
+}
+
+bool Board::ProtectedWritable() const {
+  return mode_ == BoardMode::kBootstrap || cpu_.cycles - reset_cycle_ < kProtectedWindowCycles;
+}
+
+uint8_t Board::Read(uint16_t address) {
+  if (address < kRamSize) return ram_[address];
+  if (IsRegister(address)) return ReadRegister(address - kRegisterBase);
+  if (eeprom_.Maps(address)) return eeprom_.Read(address);
+  if (mode_ == BoardMode::kBootstrap && address >= kBootRomStart) {
+    return boot_rom_[address - kBootRomStart];
+  }
+  return 0x00;
+}
+
+void Board::Write(uint16_t address, uint8_t value) {
+  if (address < kRamSize) {
+    ram_[address] = value;
+  } else if (IsRegister(address)) {
+    WriteRegister(address - kRegisterBase, value);
+  } else if (eeprom_.Maps(address)) {
+    eeprom_.WriteCell(address, value);
+  }
+}
+
+uint8_t Board::ReadRegister(unsigned offset) {
+  const auto now = static_cast<double>(cpu_.cycles);
+  if (offset >= kSciFirst && offset <= kSciLast) return sci_.Read(offset - kSciFirst, now);
+  if (offset >= kTimerFirst && offset <= kTimerLast) return timer_.Read(offset, cpu_.cycles);
+  switch (offset) {
+    case kPortD: {
+      // PD0 is RxD and PD1 TxD: the pins show the wire levels.
+      uint8_t value = registers_[kPortD] & 0x3C;
+      if (sci_.rx_line().Level(now)) value |= 0x01;
+      if (sci_.TxdLevel(now)) value |= 0x02;
+      return value;
+    }
+    case kBprot:
+      return eeprom_.bprot();
+    case kPprog:
+      return eeprom_.pprog();
+    case kConfig:
+      return eeprom_.config_latched();
+    case kHprio:
+    case kInit:
+      return registers_[offset];
+    default:
+      NoteUnmodelledRegister(offset);
+      return registers_[offset];
+  }
+}
+
+void Board::WriteRegister(unsigned offset, uint8_t value) {
+  const auto now = static_cast<double>(cpu_.cycles);
+  if (offset >= kSciFirst && offset <= kSciLast) {
+    sci_.Write(offset - kSciFirst, value, now);
+    return;
+  }
+  if (offset >= kTimerFirst && offset <= kTimerLast) {
+    timer_.Write(offset, value, cpu_.cycles, ProtectedWritable());
+    return;
+  }
+  switch (offset) {
+    case kBprot:
+      eeprom_.WriteBprot(value, ProtectedWritable());
+      return;
+    case kPprog:
+      if (eeprom_.WritePprog(value, cpu_.cycles, mode_ == BoardMode::kBootstrap) &&
+          observer_ != nullptr) {
+        observer_->OnEepromChanged();
+      }
+      return;
+    case kConfig:
+      eeprom_.WriteCell(kConfigAddress, value);
+      return;
+    case kInit:
+      if (value != registers_[kInit]) Log("INIT remapping is not simulated; RAM stays at $0000");
+      registers_[kInit] = value;
+      return;
+    case kHprio:
+      registers_[kHprio] = static_cast<uint8_t>((registers_[kHprio] & 0xE0) | (value & 0x1F));
+      return;
+    default:
+      NoteUnmodelledRegister(offset);
+      registers_[offset] = value;
+      return;
+  }
+}
+
+// Logs the first access to a register the simulator only stores.
+void Board::NoteUnmodelledRegister(unsigned offset) {
+  if (logged_[offset] || offset == kOption || offset == kPortD) return;
+  logged_[offset] = true;
+  char message[96];
+  const char* name = kStorageNames[offset];
+  std::snprintf(message, sizeof message, "register $%04X%s%s%s is not simulated (stored only)",
+                kRegisterBase + offset, name[0] != '\0' ? " (" : " (reserved", name, ")");
+  Log(message);
+}
+
+void Board::Log(const std::string& message) {
+  if (observer_ != nullptr) observer_->OnLog(message);
+}
+
+uint8_t Board::Peek(uint16_t address) const {
+  if (address < kRamSize) return ram_[address];
+  if (IsRegister(address)) {
+    const unsigned offset = address - kRegisterBase;
+    const auto now = static_cast<double>(cpu_.cycles);
+    if (offset >= kSciFirst && offset <= kSciLast) return sci_.Peek(offset - kSciFirst, now);
+    if (offset >= kTimerFirst && offset <= kTimerLast) {
+      return timer_.Read(offset, cpu_.cycles);
+    }
+    switch (offset) {
+      case kBprot:
+        return eeprom_.bprot();
+      case kPprog:
+        return eeprom_.pprog();
+      case kConfig:
+        return eeprom_.config_latched();
+      default:
+        return registers_[offset];
+    }
+  }
+  const uint16_t base = eeprom_.Base();
+  if (address >= base && static_cast<unsigned>(address - base) < eeprom_.Size())
+    return eeprom_.cells()[address - base];
+  if (mode_ == BoardMode::kBootstrap && address >= kBootRomStart) {
+    return boot_rom_[address - kBootRomStart];
+  }
+  return 0x00;
+}
+
+bool Board::Poke(uint16_t address, uint8_t value) {
+  if (address < kRamSize) {
+    ram_[address] = value;
+    return true;
+  }
+  if (IsRegister(address)) {
+    WriteRegister(address - kRegisterBase, value);
+    return true;
+  }
+  const uint16_t base = eeprom_.Base();
+  if (address >= base && static_cast<unsigned>(address - base) < eeprom_.Size()) {
+    eeprom_.cells()[address - base] = value;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace morva::sim

@@ -1,0 +1,133 @@
+// A 68HC11 board: the CPU and everything it reaches through the bus (RAM $0000-$00FF,
+// the register block at $1000 with the SCI, timer, EEPROM programming and CONFIG, the
+// EEPROM itself and, in bootstrap mode, the boot ROM with its vectors at $BFC0). The
+// host side of the serial wire is reached through HostSend / the observer, so the same
+// board serves the pseudo-terminal program, the headless runner and unit tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "boot_rom.h"
+#include "cpu.h"
+#include "eeprom.h"
+#include "sci.h"
+#include "timer.h"
+
+namespace morva::sim {
+
+constexpr uint16_t kRamSize = 0x100;
+constexpr uint16_t kRegisterBase = 0x1000;
+constexpr uint16_t kRegisterCount = 0x40;
+// Reset circuit of boards wired for it: a space longer than about 50 ms (2 MHz E).
+constexpr double kDefaultLongSpaceCycles = 100000;
+// Time-protected bits stay writable this many E cycles after reset in normal modes.
+constexpr uint64_t kProtectedWindowCycles = 64;
+
+enum class BoardMode : uint8_t {
+  kBootstrap,   // special bootstrap mode: boot ROM mapped, vectors at $BFC0-$BFFF
+  kSingleChip,  // normal single-chip mode: vectors at $FFC0-$FFFF
+};
+
+struct BoardOptions {
+  Part part{Part::kA8};
+  uint64_t program_threshold{kDefaultProgramThreshold};
+  bool reset_on_break{false};
+  double long_space_cycles{kDefaultLongSpaceCycles};
+};
+
+// Told about what crosses the serial wire and about state changes worth recording.
+class BoardObserver {
+ public:
+  virtual ~BoardObserver() = default;
+  virtual void OnHostTransmit(uint8_t /*value*/, double /*time*/, double /*bit_time*/) {}
+  virtual void OnHostReceive(const ReceivedCharacter& /*character*/, double /*bit_time*/) {}
+  virtual void OnSciTransmit(uint8_t /*value*/, bool /*is_break*/, double /*time*/) {}
+  virtual void OnSciReceive(const ReceivedCharacter& /*character*/, bool /*stored*/) {}
+  virtual void OnEepromChanged() {}
+  virtual void OnReset(const char* /*reason*/) {}
+  virtual void OnLog(const std::string& /*message*/) {}
+};
+
+class Board : public Bus, private SciObserver {
+ public:
+  explicit Board(const BoardOptions& options);
+
+  void SetObserver(BoardObserver* observer) { observer_ = observer; }
+  // Resets the chip into `mode` (RAM keeps its contents, as on the chip).
+  void Reset(BoardMode mode = BoardMode::kBootstrap, const char* reason = "command");
+  // Runs one instruction (or interrupt, or idle step) and the peripherals after it;
+  // returns its E cycles.
+  unsigned StepInstruction();
+  // Runs instructions until the cycle counter reaches `target`.
+  void RunUntil(uint64_t target);
+
+  // The host's side of the wire. Bytes sent by the host at `bit_time` E cycles per bit
+  // are queued behind each other from now on.
+  void HostSend(const uint8_t* bytes, size_t count, double bit_time);
+  // Holds the host's transmit line low for `cycles` E cycles (a break).
+  void HostSendBreak(double cycles);
+  // The host receiver's bit time; 0 samples at whatever rate the SCI sends.
+  void SetHostReceiveBitTime(double bit_time);
+  // Called with every character the host's receiver makes of the TxD line.
+  void SetHostReceiver(std::function<void(const ReceivedCharacter&)> receiver) {
+    host_receiver_callback_ = std::move(receiver);
+  }
+
+  // Bus.
+  uint8_t Read(uint16_t address) override;
+  void Write(uint16_t address, uint8_t value) override;
+  uint16_t PendingInterrupt() override;
+  uint16_t VectorAddress(uint16_t vector) override;
+
+  // Returns memory as a dump shows it, without read side effects (EEPROM cells even
+  // while EELAT is set).
+  uint8_t Peek(uint16_t address) const;
+  // Stores a byte the way a programmer or loader would: RAM and EEPROM cells directly,
+  // registers through a normal write. Returns false when nothing is at the address.
+  bool Poke(uint16_t address, uint8_t value);
+
+  Cpu& cpu() { return cpu_; }
+  const Cpu& cpu() const { return cpu_; }
+  Eeprom& eeprom() { return eeprom_; }
+  const Eeprom& eeprom() const { return eeprom_; }
+  Sci& sci() { return sci_; }
+  Timer& timer() { return timer_; }
+  BoardMode mode() const { return mode_; }
+  uint64_t now() const { return cpu_.cycles; }
+  uint64_t resets() const { return resets_; }
+  std::array<uint8_t, kRamSize>& ram() { return ram_; }
+
+ private:
+  uint8_t ReadRegister(unsigned offset);
+  void WriteRegister(unsigned offset, uint8_t value);
+  void AdvancePeripherals();
+  bool ProtectedWritable() const;
+  void Log(const std::string& message);
+  void NoteUnmodelledRegister(unsigned offset);
+  // SciObserver.
+  void OnSciTransmit(uint8_t value, bool is_break, double time) override;
+  void OnSciReceive(const ReceivedCharacter& character, bool stored) override;
+
+  BoardOptions options_;
+  BoardObserver* observer_{nullptr};
+  Cpu cpu_;
+  std::array<uint8_t, kRamSize> ram_{};
+  std::array<uint8_t, kRegisterCount> registers_{};  // plain storage for the rest
+  std::array<bool, kRegisterCount> logged_{};
+  BootRom boot_rom_;
+  Sci sci_;
+  Timer timer_;
+  Eeprom eeprom_;
+  BoardMode mode_{BoardMode::kBootstrap};
+  uint64_t reset_cycle_{0};
+  uint64_t resets_{0};
+  LineReceiver host_receiver_;
+  double host_bit_time_{0};
+  double next_host_check_{0};
+  std::function<void(const ReceivedCharacter&)> host_receiver_callback_;
+};
+
+}  // namespace morva::sim

@@ -1,0 +1,22 @@
+// hc11sim: a 68HC11 board on a pseudo-terminal, or a headless runner for S19 programs.
+#include <cstdio>
+#include <string>
+
+#include "options.h"
+#include "session.h"
+
+int main(int argc, char** argv) {
+  morva::sim::SimOptions options;
+  std::string error;
+  bool help = false;
+  if (!morva::sim::ParseOptions(argc, argv, options, error, help)) {
+    if (help) {
+      std::fputs(morva::sim::kUsage, stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "hc11sim: %s\n%s", error.c_str(), morva::sim::kUsage);
+    return 2;
+  }
+  return options.run_path.empty() ? morva::sim::RunPtySession(options)
+                                  : morva::sim::RunProgram(options);
+}

@@ -1,0 +1,279 @@
+// The board on a pseudo-terminal: a loop that paces simulated time to the wall clock,
+// moves the host's bytes onto the RxD wire at the host's line speed, hands the host
+// what its receiver makes of TxD, and answers line commands between time slices.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board.h"
+#include "commands.h"
+#include "eeprom_file.h"
+#include "pty_link.h"
+#include "session.h"
+
+namespace morva::sim {
+namespace {
+
+// Set by SIGINT/SIGTERM; the loop ends cleanly (removing the link) when it sees it.
+volatile std::sig_atomic_t g_stop_requested = 0;
+
+void RequestStop(int) {
+  g_stop_requested = 1;
+}
+
+// Longest a throttled simulator may fall behind the wall clock before it stops
+// catching up (a suspended process should not burst through seconds of chip time).
+constexpr double kMaxLagSeconds = 0.1;
+// E cycles per slice when unthrottled, between looks at the pty and stdin.
+constexpr uint64_t kUnthrottledSlice = 200000;
+
+// Writes the serial trace and keeps the EEPROM file current.
+class SessionObserver : public BoardObserver {
+ public:
+  SessionObserver(std::FILE* trace, const CommandContext& context, const Board& board,
+                  std::string eeprom_path)
+      : trace_(trace), context_(context), board_(board), eeprom_path_(std::move(eeprom_path)) {}
+
+  void OnHostTransmit(uint8_t value, double time, double bit_time) override {
+    Trace(time, "host tx %02X at %.0f baud", value, kEClockHz / bit_time);
+  }
+  void OnHostReceive(const ReceivedCharacter& character, double bit_time) override {
+    Trace(character.stop_time, "host rx %02X at %.0f baud%s", character.value, kEClockHz / bit_time,
+          character.framing_error ? " framing error" : "");
+  }
+  void OnSciTransmit(uint8_t value, bool is_break, double time) override {
+    if (is_break) {
+      Trace(time, "sci tx break");
+    } else {
+      Trace(time, "sci tx %02X", value);
+    }
+  }
+  void OnSciReceive(const ReceivedCharacter& character, bool stored) override {
+    Trace(character.stop_time, "sci rx %02X%s%s", character.value,
+          character.framing_error ? " framing error" : "", stored ? "" : " (not stored)");
+  }
+  void OnEepromChanged() override {
+    if (eeprom_path_.empty()) return;
+    std::string error;
+    if (!SaveEepromFile(eeprom_path_, board_.eeprom(), error)) {
+      std::fprintf(stderr, "hc11sim: %s\n", error.c_str());
+    }
+  }
+  void OnReset(const char* reason) override {
+    Trace(static_cast<double>(board_.now()), "reset into bootstrap mode (%s)", reason);
+  }
+  void OnLog(const std::string& message) override {
+    std::fprintf(stderr, "hc11sim: %s\n", message.c_str());
+  }
+
+ private:
+  template <typename... Args>
+  void Trace(double time, const char* format, Args... args) {
+    if (!context_.trace_enabled) return;
+    std::FILE* out = trace_ != nullptr ? trace_ : stderr;
+    std::fprintf(out, "%12.6f ms  ", time * 1000 / kEClockHz);
+    std::fprintf(out, format, args...);
+    std::fputc('\n', out);
+    std::fflush(out);
+  }
+
+  std::FILE* trace_;
+  const CommandContext& context_;
+  const Board& board_;
+  std::string eeprom_path_;
+};
+
+// One line-command channel (stdin/stdout or a socket client).
+struct CommandChannel {
+  int in{-1};
+  int out{-1};
+  std::string pending;
+};
+
+// Writes all of `text` to `fd`, giving up on errors.
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t count = write(fd, text.data() + done, text.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    done += static_cast<size_t>(count);
+  }
+}
+
+// Reads what is available and runs every complete line; returns false at end of input.
+bool ServeChannel(CommandChannel& channel, Board& board, CommandContext& context) {
+  char buffer[4096];
+  const ssize_t count = read(channel.in, buffer, sizeof buffer);
+  if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) return false;
+  if (count > 0) channel.pending.append(buffer, static_cast<size_t>(count));
+  size_t newline;
+  while ((newline = channel.pending.find('\n')) != std::string::npos) {
+    const std::string line = channel.pending.substr(0, newline);
+    channel.pending.erase(0, newline + 1);
+    WriteAll(channel.out, ExecuteCommand(board, context, line));
+    if (context.quit) break;
+  }
+  if (channel.pending.size() > 65536) channel.pending.clear();  // no line that long
+  return true;
+}
+
+// Opens a listening Unix socket at `path`; returns the descriptor or -1 with a message.
+int ListenOn(const std::string& path, std::string& error) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) {
+    error = "control socket path too long";
+    return -1;
+  }
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  unlink(path.c_str());
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, 2) != 0) {
+    error = "cannot listen on " + path + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int RunPtySession(const SimOptions& options) {
+  CommandContext context;
+  std::FILE* trace = nullptr;
+  if (!options.trace_path.empty()) {
+    context.trace_enabled = true;
+    if (options.trace_path != "-") {
+      trace = std::fopen(options.trace_path.c_str(), "w");
+      if (trace == nullptr) {
+        std::fprintf(stderr, "hc11sim: cannot write %s\n", options.trace_path.c_str());
+        return 2;
+      }
+    }
+  }
+  BoardOptions board_options;
+  board_options.part = options.part;
+  board_options.reset_on_break = options.reset_on_break;
+  board_options.program_threshold =
+      static_cast<uint64_t>(options.program_threshold_ms * kEClockHz / 1000);
+  Board board(board_options);
+  if (options.config) board.eeprom().set_config_cell(*options.config);
+  std::string error;
+  if (!options.eeprom_path.empty()) {
+    bool found = false;
+    if (!LoadEepromFile(options.eeprom_path, board.eeprom(), found, error)) {
+      std::fprintf(stderr, "hc11sim: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  SessionObserver observer(trace, context, board, options.eeprom_path);
+  board.SetObserver(&observer);
+  board.Reset(BoardMode::kBootstrap, "power on");
+
+  PtyLink link;
+  if (!link.Open(error) ||
+      (!options.link_path.empty() && !link.CreateLink(options.link_path, error))) {
+    std::fprintf(stderr, "hc11sim: %s\n", error.c_str());
+    return 2;
+  }
+  int listener = -1;
+  if (!options.control_path.empty()) {
+    listener = ListenOn(options.control_path, error);
+    if (listener < 0) {
+      std::fprintf(stderr, "hc11sim: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  board.SetHostReceiver(
+      [&link](const ReceivedCharacter& character) { link.WriteHost(character.value); });
+
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!options.quiet) {
+    std::printf("hc11sim: pty %s\n", link.slave_path().c_str());
+    if (!options.link_path.empty()) std::printf("hc11sim: link %s\n", options.link_path.c_str());
+    std::printf("hc11sim: ready\n");
+  }
+  std::fflush(stdout);
+
+  CommandChannel console{STDIN_FILENO, STDOUT_FILENO, {}};
+  bool console_open = true;
+  CommandChannel client;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point wall_start = Clock::now();
+  uint64_t cycle_start = board.now();
+  const double cycles_per_second = kEClockHz * options.speed;
+  uint8_t buffer[4096];
+
+  while (!context.quit && g_stop_requested == 0) {
+    unsigned transmit_baud = 9600, receive_baud = 9600;
+    link.ReadHostSpeeds(transmit_baud, receive_baud);
+    board.SetHostReceiveBitTime(kEClockHz / receive_baud);
+    for (size_t count; (count = link.ReadHost(buffer, sizeof buffer)) > 0;) {
+      board.HostSend(buffer, count, kEClockHz / transmit_baud);
+    }
+
+    uint64_t target = board.now() + kUnthrottledSlice;
+    if (options.speed > 0) {
+      const double elapsed = std::chrono::duration<double>(Clock::now() - wall_start).count();
+      double wanted = static_cast<double>(cycle_start) + elapsed * cycles_per_second;
+      if (wanted - static_cast<double>(board.now()) > kMaxLagSeconds * cycles_per_second) {
+        // Fallen too far behind: restart the pacing from here.
+        wall_start = Clock::now();
+        cycle_start = board.now();
+        wanted = static_cast<double>(board.now()) + kMaxLagSeconds * cycles_per_second;
+      }
+      target = static_cast<uint64_t>(wanted);
+    }
+    board.RunUntil(target);
+
+    pollfd fds[4];
+    nfds_t count = 0;
+    fds[count++] = {link.master_fd(), POLLIN, 0};
+    const nfds_t console_index = console_open ? count : 99;
+    if (console_open) fds[count++] = {console.in, POLLIN, 0};
+    const nfds_t listener_index = listener >= 0 ? count : 99;
+    if (listener >= 0) fds[count++] = {listener, POLLIN, 0};
+    const nfds_t client_index = client.in >= 0 ? count : 99;
+    if (client.in >= 0) fds[count++] = {client.in, POLLIN, 0};
+    if (poll(fds, count, options.speed > 0 ? 1 : 0) <= 0) continue;
+    if (console_index != 99 && (fds[console_index].revents & (POLLIN | POLLHUP)) != 0) {
+      console_open = ServeChannel(console, board, context);
+    }
+    if (listener_index != 99 && (fds[listener_index].revents & POLLIN) != 0) {
+      const int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (accepted >= 0) {
+        if (client.in >= 0) close(client.in);
+        client = CommandChannel{accepted, accepted, {}};
+      }
+    }
+    if (client_index != 99 && (fds[client_index].revents & (POLLIN | POLLHUP)) != 0) {
+      if (!ServeChannel(client, board, context)) {
+        close(client.in);
+        client = CommandChannel{};
+      }
+    }
+  }
+  if (client.in >= 0) close(client.in);
+  if (listener >= 0) {
+    close(listener);
+    unlink(options.control_path.c_str());
+  }
+  observer.OnEepromChanged();
+  if (trace != nullptr) std::fclose(trace);
+  return 0;
+}
+
+}  // namespace morva::sim
