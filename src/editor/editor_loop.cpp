@@ -210,10 +210,7 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
     state.window_left = state.listing_width + 2;
     state.window_width = 56 - state.listing_width;
     state.window_height = 18;
-    if (frame.mode_flags & kModeTarget) {
-      PutFormatted(frame.video(), 60, 25, kEditorAttribute, "TAVIN -> COM%d", frame.com_port + 1);
-      hooks.StartupExchange();
-    }
+    if (frame.mode_flags & kModeTarget) hooks.StartupExchange();
   } else {
     state.window_left = 1;
     state.window_width = 80;
@@ -226,6 +223,10 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
     DrawImage(frame.video(), EditorBottomLineImage(), 1, 25);
   } else {
     DrawImage(frame.video(), MainScreenImage(), 1, 1);
+    // Written over the layout's bottom line, where it stays visible.
+    if (frame.mode_flags & kModeTarget) {
+      PutFormatted(frame.video(), 60, 25, kEditorAttribute, "TAVIN -> COM%d", frame.com_port + 1);
+    }
   }
 
   if (frame.mode_flags != 0) {
@@ -297,6 +298,8 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
     }
     state.key = code;
     state.shift_state = event.shift;
+    // An Esc typed between the steps of a run stops it, as one typed during a step does.
+    if (code == key::kEsc && frame.run_state == kRunRunning) frame.run_state = kRunEditing;
 
     switch (Dispatch(frame, state, assembler, hooks, code, event.shift)) {
       case Continuation::kNormal:

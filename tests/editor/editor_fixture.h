@@ -30,13 +30,15 @@ inline void PrepareBuffer(SourceBuffer& buffer) {
 // test can see what a dialog showed while it was open.
 class SnapshotConsole : public FakeConsole {
  public:
-  using FakeConsole::FakeConsole;
+  explicit SnapshotConsole(FakeClock& clock) : FakeConsole(clock), clock_(clock) {}
   void WaitUntil(int64_t deadline_ms, std::span<const int> fds) override {
     snapshots.push_back(Video());
+    snapshot_ms.push_back(clock_.NowMilliseconds());
     FakeConsole::WaitUntil(deadline_ms, fds);
   }
   void SleepUntil(int64_t deadline_ms) override {
     snapshots.push_back(Video());
+    snapshot_ms.push_back(clock_.NowMilliseconds());
     FakeConsole::SleepUntil(deadline_ms);
   }
   // True when some snapshot shows `text` at (column, row).
@@ -51,7 +53,23 @@ class SnapshotConsole : public FakeConsole {
     }
     return false;
   }
+  // The time of the first snapshot that shows `text` at (column, row), or -1.
+  int64_t FirstShown(int column, int row, std::string_view text) const {
+    for (size_t i = 0; i < snapshots.size(); ++i) {
+      bool match = true;
+      for (size_t k = 0; k < text.size() && match; ++k) {
+        match = CellCharacter(snapshots[i].At(column + static_cast<int>(k), row)) ==
+                static_cast<uint8_t>(text[k]);
+      }
+      if (match) return snapshot_ms[i];
+    }
+    return -1;
+  }
   std::vector<VideoMemory> snapshots;
+  std::vector<int64_t> snapshot_ms;
+
+ private:
+  FakeClock& clock_;
 };
 
 class RecordingHooks : public EditorHooks {
@@ -78,6 +96,12 @@ class RecordingHooks : public EditorHooks {
   }
   void RequestMemory() override { calls.push_back("RequestMemory"); }
   void DownloadAfterAssembly() override { calls.push_back("DownloadAfterAssembly"); }
+  void ResetTarget() override { calls.push_back("ResetTarget"); }
+  void HelpViewer() override { calls.push_back("HelpViewer"); }
+  int FilesMenu() override {
+    calls.push_back("FilesMenu");
+    return files_menu_result;
+  }
   int Step() override {
     calls.push_back("Step");
     return step_result;
@@ -104,6 +128,7 @@ class RecordingHooks : public EditorHooks {
   int collect_result{0};
   int step_result{0};
   int find_result{0};
+  int files_menu_result{0};
   uint16_t restart_on_key{0};
   std::optional<SaveResult> save_result_override;
 

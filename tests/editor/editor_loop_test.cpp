@@ -1,0 +1,274 @@
+// The editor loop on the fake clock: file set-up and layouts, the automatic
+// re-assembly after six idle slots, the order of the idle work, stepping, and the exit.
+#include <filesystem>
+#include <fstream>
+
+#include "editor_fixture.h"
+#include "frame/start_up.h"
+
+namespace morva::testing {
+namespace {
+
+class EditorLoopTest : public EditorTest {
+ protected:
+  EditorLoopTest() {
+    char pattern[] = "/tmp/morva_loop_XXXXXX";
+    directory_ = mkdtemp(pattern);
+    console.SetIdleWaitLimit(40);  // about two seconds of idle ticks once the keys are out
+  }
+  ~EditorLoopTest() override { std::filesystem::remove_all(directory_); }
+
+  std::string Path(const std::string& name) const { return directory_ + "/" + name; }
+  void Open(const std::string& name, const std::string& bytes) {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    frame.current_file_name = Path(name);
+  }
+  // Runs the loop until the fatal exit (its message is returned) or the key script and
+  // the idle waits run out (empty result).
+  std::string Run() {
+    try {
+      EditorLoop(frame, state, assembler, hooks);
+    } catch (const FatalExitCalled& exit) {
+      return exit.what();
+    } catch (const std::runtime_error&) {
+    }
+    return "";
+  }
+  std::vector<std::string> CallsAfter(const std::string& first) {
+    auto it = std::find(hooks.calls.begin(), hooks.calls.end(), first);
+    return std::vector<std::string>(it, hooks.calls.end());
+  }
+
+  std::string directory_;
+};
+
+constexpr const char* kSource = "\tORG\t$F800\r\n\tNOP\r\n";
+
+TEST_F(EditorLoopTest, AnAssemblerSourceGetsTheDebuggerLayoutAndItsListing) {
+  Open("PROG.ASS", kSource);
+  Run();
+  EXPECT_EQ(frame.mode_flags, kModeAssembler | kModeNoTarget);
+  EXPECT_EQ(state.window_left, 13);
+  EXPECT_EQ(state.window_width, 45);
+  EXPECT_EQ(state.window_height, 18);
+  EXPECT_EQ(RowText(1, 3, 7), "F800 01");
+  EXPECT_EQ(RowText(13, 3, 11), "        NOP");
+  EXPECT_EQ(RowText(61, 16, 15), "LINE:  2 COL: 1");
+  EXPECT_EQ(state.line, 2);  // the first line that produced code
+  EXPECT_EQ(state.screen_row, 2);
+  EXPECT_EQ(hooks.Count("LinkSetUp"), 1);
+}
+
+TEST_F(EditorLoopTest, TypingIsAssembledAboutTwoThirdsOfASecondAfterTheLastKey) {
+  Open("PROG.ASS", kSource);
+  // Line 2 is current: End, Enter, then a second NOP on the new line 3.
+  console.AddKey(key::kEnd);
+  console.AddKey(key::kEnter);
+  console.AddText("NOP");
+  Run();
+  int64_t shown = console.FirstShown(1, 4, "F801 01");
+  ASSERT_GE(shown, 0);
+  EXPECT_GE(shown, 560);
+  EXPECT_LE(shown, 780);
+  EXPECT_EQ(RowText(21, 4, 3), "NOP");
+}
+
+TEST_F(EditorLoopTest, TypingContinuouslyPostponesTheAssembly) {
+  Open("PROG.ASS", kSource);
+  console.AddKey(key::kEnd);
+  console.AddKey(key::kEnter);
+  console.AddKey('N', 0, 0);
+  console.AddKey('O', 0, 400);
+  console.AddKey('P', 0, 800);
+  Run();
+  int64_t shown = console.FirstShown(1, 4, "F801 01");
+  ASSERT_GE(shown, 0);
+  EXPECT_GE(shown, 800 + 560);
+  EXPECT_LE(shown, 800 + 780);
+}
+
+TEST_F(EditorLoopTest, IdleSlotsDownloadFirstThenRefreshTheMemoryPanel) {
+  hooks.target_present = true;
+  Open("PROG.ASS", kSource);
+  console.SetIdleWaitLimit(8);
+  Run();
+  EXPECT_EQ(frame.mode_flags, kModeAssembler | kModeDownload | kModeTarget);
+  std::vector<std::string> idle = CallsAfter("StartupExchange");
+  ASSERT_GE(idle.size(), 5u);
+  EXPECT_EQ(idle[1], "DownloadAfterAssembly");
+  EXPECT_EQ(idle[2], "RequestMemory");
+  EXPECT_EQ(idle[3], "CollectMemory");
+  EXPECT_EQ(idle[4], "RequestMemory");
+  EXPECT_EQ(state.assembled_length, 0);
+  EXPECT_EQ(RowText(60, 25, 13), "TAVIN -> COM2");
+}
+
+TEST_F(EditorLoopTest, AnIncompleteDumpIsPolledUntilTheNextFlagTick) {
+  hooks.target_present = true;
+  hooks.collect_result = 1;
+  Open("PROG.ASS", kSource);
+  console.SetIdleWaitLimit(12);
+  Run();
+  std::vector<std::string> idle = CallsAfter("RequestMemory");
+  // Collect runs on every repetition while the dump is awaited; the flag tick abandons
+  // the dump and the next slot asks again.
+  int requests = 0;
+  for (const std::string& call : idle) requests += call == "RequestMemory";
+  EXPECT_GE(requests, 2);
+  EXPECT_GE(hooks.Count("CollectMemory"), 2);
+}
+
+TEST_F(EditorLoopTest, F7StepsOnceOnTheNextSlotAndMovesTheCursorLine) {
+  std::string text = kSource;
+  for (int i = 0; i < 6; ++i) text += "\tNOP\r\n";
+  Open("PROG.ASS", text);
+  hooks.step_result = 5;
+  console.AddKey(key::kF7);
+  Run();
+  EXPECT_EQ(hooks.Count("Step"), 1);
+  EXPECT_EQ(frame.run_state, kRunEditing);
+  EXPECT_EQ(state.line, 5);
+  EXPECT_EQ(state.screen_row, 5);
+}
+
+TEST_F(EditorLoopTest, EscStopsARunBetweenSteps) {
+  Open("PROG.ASS", kSource);
+  hooks.step_result = 0;
+  console.AddKey(key::kF9);
+  console.AddKey(key::kEsc, 0, 600);
+  Run();
+  EXPECT_EQ(frame.run_state, kRunEditing);
+  // The first slot downloads the fresh assembly; then one step per two ticks until Esc.
+  EXPECT_GE(hooks.Count("Step"), 3);
+  EXPECT_LE(hooks.Count("Step"), 5);
+}
+
+TEST_F(EditorLoopTest, ARunFollowsATargetBelowTheWindowToItsLastRow) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "\tNOP\r\n";
+  Open("PROG.ASS", text);
+  hooks.step_result = 30;
+  console.AddKey(key::kF7);
+  Run();
+  EXPECT_EQ(state.line, 30);
+  EXPECT_EQ(state.screen_row, 18);
+}
+
+TEST_F(EditorLoopTest, AFailedFirstLoadGivesFiveEmptyLinesNamedNoname) {
+  frame.current_file_name = Path("MISSING.ASS");
+  Run();
+  EXPECT_EQ(frame.current_file_name, "NONAME.ASS");
+  EXPECT_EQ(state.current_buffer, BufferId::kMain);
+  EXPECT_EQ(Text(), "\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(state.line_count, 5);
+}
+
+TEST_F(EditorLoopTest, APlainTextGetsThePlainLayout) {
+  Open("NOTES.TXT", "hello\r\nworld\r\n");
+  console.AddKey(key::kDown);
+  console.AddKey(key::kEnd);
+  Run();
+  EXPECT_EQ(frame.mode_flags, 0);
+  EXPECT_EQ(state.current_buffer, BufferId::kSide);
+  EXPECT_EQ(state.window_width, 80);
+  EXPECT_EQ(state.window_height, 23);
+  EXPECT_EQ(RowText(1, 2, 5), "hello");
+  EXPECT_EQ(RowText(1, 3, 5), "world");
+  EXPECT_EQ(RowText(61, 1, 15), "LINE:  2 COL: 6");
+  EXPECT_EQ(video().cursor_column, 6);
+  EXPECT_EQ(video().cursor_row, 3);
+  EXPECT_EQ(hooks.Count("LinkSetUp"), 0);
+}
+
+// File hooks that switch to another file on F3, as the browser would.
+class SwitchingHooks : public RecordingHooks {
+ public:
+  SwitchingHooks(Frame& frame, EditorState& state, std::string next)
+      : RecordingHooks(frame, state), frame_(frame), next_(std::move(next)) {}
+  int FileKeyHandler(uint16_t key_code) override {
+    if (key_code != key::kF3) return 0;
+    frame_.current_file_name = next_;
+    return kRestartCode;
+  }
+
+ private:
+  Frame& frame_;
+  std::string next_;
+};
+
+TEST_F(EditorLoopTest, ACFileAfterASourceKeepsTheDebuggerLayoutAndAssemblesTheSource) {
+  Open("PROG.ASS", kSource);
+  std::ofstream(Path("X.C"), std::ios::binary) << "int x;\r\n";
+  SwitchingHooks switching(frame, state, Path("X.C"));
+  console.AddKey(key::kF3);
+  try {
+    EditorLoop(frame, state, assembler, switching);
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(frame.mode_flags & kModeAssembler, kModeAssembler);
+  EXPECT_EQ(state.current_buffer, BufferId::kSide);
+  EXPECT_EQ(state.window_width, 45);
+  EXPECT_EQ(RowText(13, 2, 6), "int x;");
+  EXPECT_EQ(RowText(1, 3, 7), "F800 01");  // the main source, assembled from its buffer
+  EXPECT_EQ(PickListCount(frame.work_area), 2);
+}
+
+TEST_F(EditorLoopTest, ALinkSetUpThatFoundNoTargetIsNotTriedAgain) {
+  Open("PROG.ASS", kSource);
+  hooks.restart_on_key = key::kF3;
+  console.AddKey(key::kF3);
+  Run();
+  EXPECT_EQ(hooks.Count("LoadFile " + Path("PROG.ASS")), 2);
+  EXPECT_EQ(hooks.Count("LinkSetUp"), 1);
+}
+
+TEST_F(EditorLoopTest, AltXOnAModifiedTextAsksAndHonoursTheAnswer) {
+  Open("PROG.ASS", kSource);
+  console.AddText("x");
+  console.AddKey(key::kAltX);
+  console.AddKey(key::kEsc, 0, 100);  // stays
+  console.AddKey(key::kAltX, 0, 200);
+  console.AddKey('N', 0, 300);
+  EXPECT_EQ(Run(), "editor ausstieg");
+  EXPECT_EQ(hooks.Count("SaveFile 1"), 2);
+  EXPECT_TRUE(console.EverShown(13, 7, "SAVE FILE NOW  ??"));
+}
+
+TEST_F(EditorLoopTest, AltXSavesOnYes) {
+  Open("PROG.ASS", kSource);
+  console.AddText("x");
+  console.AddKey(key::kAltX);
+  console.AddKey('J', 0, 100);
+  EXPECT_EQ(Run(), "editor ausstieg");
+  std::ifstream in(Path("PROG.ASS"), std::ios::binary);
+  std::string saved((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(saved.find('x'), std::string::npos);
+}
+
+TEST_F(EditorLoopTest, AltXStaysWhenTheSaveFailed) {
+  Open("PROG.ASS", kSource);
+  console.AddText("x");
+  hooks.save_result_override = SaveResult::kNotSaved;
+  console.AddKey(key::kAltX);
+  EXPECT_EQ(Run(), "");
+  hooks.save_result_override.reset();
+  EXPECT_EQ(state.modified, 1);
+}
+
+TEST_F(EditorLoopTest, AltXOnAnUnmodifiedTextLeavesAtOnce) {
+  Open("PROG.ASS", kSource);
+  console.AddKey(key::kAltX);
+  EXPECT_EQ(Run(), "editor ausstieg");
+  EXPECT_EQ(hooks.Count("SaveFile 1"), 0);
+}
+
+TEST_F(EditorLoopTest, TheIdleLoopWaitsForTickBoundariesInsteadOfSpinning) {
+  Open("NOTES.TXT", "x\r\n");
+  console.SetIdleWaitLimit(36);  // two seconds of ticks
+  Run();
+  EXPECT_LE(console.waits(), 40);
+  EXPECT_GE(clock.NowMilliseconds(), 1900);
+}
+
+}  // namespace
+}  // namespace morva::testing
