@@ -58,6 +58,16 @@ class FileCommandsEndToEnd : public ::testing::Test {
     return session.WaitFor([&] { return session.RowText(1).find(status) != std::string::npos; });
   }
 
+  // The ASCII characters of `count` cells from (column, row); others become '?'.
+  static std::string Cells(TerminalSession& session, int column, int row, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      const char32_t c = session.CharacterAt(column + i, row);
+      text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    return text;
+  }
+
   std::string program_;
   fs::path directory_;
   std::unique_ptr<TerminalSession> session_;
@@ -73,16 +83,16 @@ TEST_F(FileCommandsEndToEnd, BrowserShowsTheExtensionsAndOpensTheChoice) {
   TerminalSession& session = Start();
   ASSERT_TRUE(session.WaitForText("Open File"));
   // Extensions in name order: NOTES.TXT before PROG.LST.
-  EXPECT_EQ(session.RowText(4).substr(6, 5), "*.TXT");
-  EXPECT_EQ(session.RowText(5).substr(6, 5), "*.LST");
-  EXPECT_EQ(session.RowText(6).substr(6, 6), "      ");
+  EXPECT_EQ(Cells(session, 7, 4, 5), "*.TXT");
+  EXPECT_EQ(Cells(session, 7, 5, 5), "*.LST");
+  EXPECT_EQ(Cells(session, 7, 6, 6), "      ");
   session.Send(kDown);
   session.Send("\r");
   ASSERT_TRUE(session.WaitForText("listing line one"));
   // F3 from the editor: the same patterns again, and the other file opens.
   session.Send(kF3);
   ASSERT_TRUE(session.WaitForText("Open File"));
-  EXPECT_EQ(session.RowText(4).substr(6, 5), "*.TXT");
+  EXPECT_EQ(Cells(session, 7, 4, 5), "*.TXT");
   session.Send("\x1b[A");
   session.Send("\r");
   EXPECT_TRUE(session.WaitForText("first note"));
@@ -96,9 +106,9 @@ TEST_F(FileCommandsEndToEnd, BrowserListsOnlyAssAndLstBesideObjExeAndReadme) {
   MakeFile("README", "x");
   TerminalSession& session = Start({"lst"});  // an extension argument: straight to the browser
   ASSERT_TRUE(session.WaitForText("Open File"));
-  EXPECT_EQ(session.RowText(4).substr(6, 5), "*.ASS");
-  EXPECT_EQ(session.RowText(5).substr(6, 5), "*.LST");
-  EXPECT_EQ(session.RowText(6).substr(6, 6), "      ");
+  EXPECT_EQ(Cells(session, 7, 4, 5), "*.ASS");
+  EXPECT_EQ(Cells(session, 7, 5, 5), "*.LST");
+  EXPECT_EQ(Cells(session, 7, 6, 6), "      ");
 }
 
 TEST_F(FileCommandsEndToEnd, PickListBringsBackTheCursorPosition) {
@@ -133,7 +143,7 @@ TEST_F(FileCommandsEndToEnd, F1OnLdaaOpensItsTopic) {
   ASSERT_TRUE(session.WaitForText("ldaa #1"));
   session.Send(kF1);
   ASSERT_TRUE(session.WaitForText("ESC = EXIT"));
-  EXPECT_EQ(session.RowText(6).substr(12, 4), "LDAA");
+  EXPECT_EQ(Cells(session, 13, 6, 4), "LDAA");
   session.Send("\x1b");
   EXPECT_TRUE(session.WaitFor(
       [&] { return session.ScreenText().find("ESC = EXIT") == std::string::npos; }));
