@@ -1,0 +1,71 @@
+#include "application.h"
+
+#include "files/file_keys.h"
+#include "frame/fatal_exit.h"
+#include "target_connection.h"
+
+namespace morva {
+
+Application::Application(Frame& frame, ProgramRunner runner)
+    : frame_(frame), runner_(std::move(runner)),
+      target_(std::make_unique<TargetConnection>(frame, debugger_)) {}
+
+Application::~Application() = default;
+
+void Application::Run(const StartUpOptions& options) {
+  StartUp(frame_, options, [this](uint16_t key_code) { return FileKeyHandler(key_code); });
+  EditorLoop(frame_, editor_, assembler_, *this);
+}
+
+bool Application::LinkSetUp() { return target_->LinkSetUp(); }
+void Application::StartupExchange() { target_->StartupExchange(); }
+void Application::ShowMemoryCaption() { morva::ShowMemoryCaption(frame_, debugger_); }
+void Application::ShowSignCaption() { morva::ShowSignCaption(frame_, debugger_); }
+void Application::ToggleSignedDisplay() { morva::ToggleSignedDisplay(frame_, debugger_); }
+void Application::ToggleMemoryPanel() { morva::ToggleMemoryPanel(frame_, debugger_); }
+int Application::CollectMemory() { return target_->CollectMemory(); }
+void Application::RequestMemory() { target_->RequestMemory(); }
+
+void Application::DownloadAfterAssembly() {
+  target_->DownloadAfterAssembly(ObjectImageStart(assembler_), ObjectImageBytes(assembler_));
+  editor_.assembled_length = 0;
+}
+
+int Application::Step() { return target_->Step(static_cast<int>(editor_.line)); }
+void Application::ResetTarget() { target_->ResetTarget(); }
+
+void Application::RamReader() {
+  SerialHandover serial{[this] { target_->DrainLine(); }, [this] { target_->ReleasePort(); },
+                        [this] { target_->TakePortBack(); }};
+  RunRamReader(frame_, runner_, serial);
+}
+
+void Application::ExternalAssembler() { RunExternalAssembler(frame_, runner_); }
+
+LoadResult Application::LoadFile(const std::string& name) {
+  LoadResult result = morva::LoadFile(frame_, editor_, name);
+  PrepareEmergencyCopy(frame_, editor_, emergency_copy_);
+  return result;
+}
+
+SaveResult Application::SaveFile(SaveMode mode) {
+  SaveResult result = morva::SaveFile(frame_, editor_, mode);
+  PrepareEmergencyCopy(frame_, editor_, emergency_copy_);
+  return result;
+}
+
+int Application::FileKeyHandler(uint16_t key_code) {
+  return morva::FileKeyHandler(frame_, editor_, runner_, key_code);
+}
+
+int Application::FilesMenu() { return morva::FilesMenu(frame_, editor_, runner_); }
+
+void Application::HelpViewer() { morva::HelpViewer(frame_, editor_, help_); }
+
+int Application::FindDialog(char entry_letter) {
+  return morva::FindDialog(frame_, editor_, find_, entry_letter);
+}
+
+int Application::SerialDescriptor() { return target_->SerialDescriptor(); }
+
+}  // namespace morva

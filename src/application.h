@@ -1,0 +1,69 @@
+// The one application object: it owns the state of every subsystem for the whole run
+// and connects them. The editor loop reaches the target link, the debugger, the files
+// dialogs, the help viewer and find through the EditorHooks this object implements.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "assembler/assembler.h"
+#include "debugger/debugger.h"
+#include "editor/editor.h"
+#include "files/external_tools.h"
+#include "files/load_save.h"
+#include "frame/frame.h"
+#include "frame/start_up.h"
+#include "help/find_dialog.h"
+#include "help/help_viewer.h"
+
+namespace morva {
+
+class TargetConnection;
+
+class Application : public EditorHooks {
+ public:
+  Application(Frame& frame, ProgramRunner runner);
+  ~Application() override;
+
+  // Start-up, then the editor loop; leaves only through the fatal exit.
+  [[noreturn]] void Run(const StartUpOptions& options);
+
+  // What a signal or crash handler needs to keep modified text.
+  EmergencyCopy& emergency_copy() { return emergency_copy_; }
+  EditorState& editor() { return editor_; }
+
+  // EditorHooks.
+  bool LinkSetUp() override;
+  void StartupExchange() override;
+  void ShowMemoryCaption() override;
+  void ShowSignCaption() override;
+  void ToggleSignedDisplay() override;
+  void ToggleMemoryPanel() override;
+  int CollectMemory() override;
+  void RequestMemory() override;
+  void DownloadAfterAssembly() override;
+  int Step() override;
+  void ResetTarget() override;
+  void RamReader() override;
+  void ExternalAssembler() override;
+  LoadResult LoadFile(const std::string& name) override;
+  SaveResult SaveFile(SaveMode mode) override;
+  int FileKeyHandler(uint16_t key_code) override;
+  int FilesMenu() override;
+  void HelpViewer() override;
+  int FindDialog(char entry_letter) override;
+  int SerialDescriptor() override;
+
+ private:
+  Frame& frame_;
+  ProgramRunner runner_;
+  EditorState editor_;
+  AssemblerState assembler_;
+  DebuggerState debugger_;
+  FindState find_;
+  HelpState help_;
+  EmergencyCopy emergency_copy_;
+  std::unique_ptr<TargetConnection> target_;
+};
+
+}  // namespace morva
