@@ -23,34 +23,58 @@ class EditorHooks {
  public:
   virtual ~EditorHooks() = default;
 
-  // Target link and debugger.
-  virtual bool LinkSetUp() { return false; }  // true when a talker answered
+  // Target link and debugger. The defaults are those of "no target".
+  // File set-up of a source while no earlier attempt failed: true when a talker answered.
+  virtual bool LinkSetUp() { return false; }
+  // File set-up with a target: clear the chip's RAM $00-$4F and execute one NOP.
   virtual void StartupExchange() {}
+  // File set-up in the assembler layout, after the debugger screen is drawn.
   virtual void ShowMemoryCaption() {}
   virtual void ShowSignCaption() {}
-  virtual void ToggleSignedDisplay() {}      // F4
-  virtual void ToggleMemoryPanel() {}        // F10
-  virtual int CollectMemory() { return 0; }  // 1 while fewer than 64 bytes are in
+  // F4 / F10 in the assembler layout: flip the signed flag (memory-panel mode) and
+  // redraw its caption.
+  virtual void ToggleSignedDisplay() {}
+  virtual void ToggleMemoryPanel() {}
+  // Idle, while a dump is awaited with the target bit set: 1 while fewer than 64 bytes
+  // are in, 0 once the memory panel is drawn.
+  virtual int CollectMemory() { return 0; }
+  // Idle slot, RunState 0 and the target bit set: send the dump request.
   virtual void RequestMemory() {}
-  virtual void DownloadAfterAssembly() {}  // may clear the download/target bits
-  virtual int Step() { return 0; }         // line > 0, -2 next line, 0/-1 stay
-  virtual void ResetTarget() {}            // F8
-  virtual void RamReader() {}              // F6
-  virtual void ExternalAssembler() {}      // Ctrl-F9 in the plain layout
+  // Idle slot after an assembly that produced bytes (the loop then sets the assembled
+  // length to 0); may clear the download and target bits of frame.mode_flags.
+  virtual void DownloadAfterAssembly() {}
+  // Idle slot while RunState is 1 or 2: one step; a line > 0 to continue at, -2 for
+  // the next line, 0 or -1 to stay.
+  virtual int Step() { return 0; }
+  // F8: the reset prompt with start byte 0x00, then 9600 baud 8N1 (the editor
+  // assembles afterwards).
+  virtual void ResetTarget() {}
+  // F6: the RAM reader sequence (the editor redraws afterwards).
+  virtual void RamReader() {}
+  // Ctrl-F9 in the plain layout: the external assembler, its key wait and the redraw
+  // of the editor's menu and bottom lines.
+  virtual void ExternalAssembler() {}
 
   // Files, help and find.
+  // The file set-up's load of the current file name (files: LoadFile).
   virtual LoadResult LoadFile(const std::string& name) = 0;
+  // F2 (kPlain) and Alt-X on a modified text (kVerify) (files: SaveFile).
   virtual SaveResult SaveFile(SaveMode mode) = 0;
+  // Sees every key with the normal continuation; kRestartCode opens the file now in
+  // frame.current_file_name.
   virtual int FileKeyHandler(uint16_t key_code) {
     (void)key_code;
     return 0;
-  }  // 99 = restart
+  }
+  // Alt-F; kRestartCode as above.
   virtual int FilesMenu() { return 0; }
+  // F1: help for the word at the cursor.
   virtual void HelpViewer() {}
+  // Ctrl-I, Ctrl-L, Ctrl-Q with the entry letter: the line found, or 0.
   virtual int FindDialog(char entry_letter) {
     (void)entry_letter;
     return 0;
-  }  // line or 0
+  }
 
   // The serial line's descriptor, so that the idle wait also wakes on received bytes;
   // -1 when no line is open.
