@@ -1,5 +1,7 @@
 #include "frame/start_up.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <new>
@@ -37,6 +39,12 @@ void LayOutSourceBuffer(SourceBuffer& buffer) {
   buffer.block[1] = '\n';
   buffer.text_start = kSourceTextStart;
   buffer.limit = kSourceBufferLimit;
+}
+
+// True when the path names an existing regular file.
+bool IsRegularFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // The first file in the directory that matches the pattern, or an empty name.
@@ -105,6 +113,10 @@ void StartUp(Frame& frame, const StartUpOptions& options, const FileKeyCallback&
       frame.com_port = 0;
     } else if (argument == "COM2") {
       frame.com_port = 1;
+    } else if (IsRegularFile(options.directory + "/" + options.arguments.front())) {
+      // A Linux user names the file to edit on the command line: open it at once.
+      frame.current_file_name = options.arguments.front();
+      return;
     } else {
       frame.browser_pattern = "*." + argument.substr(0, 3);
       detect_files = false;

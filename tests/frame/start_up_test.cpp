@@ -142,6 +142,15 @@ TEST_F(StartUpTest, OtherArgumentsBecomeTheBrowserPatternWithoutFileDetection) {
   }
 }
 
+TEST_F(StartUpTest, AnArgumentNamingAnExistingFileOpensItWithoutTheBrowser) {
+  directory.AddFile("plan.ct");
+  directory.AddFile("Counter.ASS");
+  Start({"Counter.ASS"});
+  EXPECT_EQ(frame.current_file_name, "Counter.ASS");
+  EXPECT_FALSE(browser_key.has_value());
+  EXPECT_EQ(frame.com_port, 1);
+}
+
 TEST_F(StartUpTest, BuffersAndWorkAreaAreLaidOut) {
   frame.work_area.bytes.assign(kWorkAreaSize, 0xAA);
   frame.work_area.clipboard_end = kClipboardAreaOffset + 100;
