@@ -2,6 +2,8 @@
 //   morva-asm [-l LISTING] [-o FILE.s19] [-b FILE.bin] SOURCE
 // Errors go to stderr as "SOURCE:LINE: Z:NN text" (NN the error number); the exit
 // status is 0 without errors, 1 when the source had errors, 2 for a usage or file error.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,22 +94,30 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
+// Appends a byte as two upper-case hexadecimal digits.
+void AppendHex(std::string& text, uint8_t byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  text += kDigits[byte >> 4];
+  text += kDigits[byte & 0x0F];
+}
+
 // Returns one S-record: type, address, data and the ones' complement checksum.
 std::string SRecord(char type, uint16_t address, const uint8_t* data, size_t count) {
-  char text[8];
-  const unsigned length = static_cast<unsigned>(count + 3);
-  unsigned sum = length + (address >> 8) + (address & 0xFF);
+  const auto length = static_cast<uint8_t>(count + 3);
+  const auto high = static_cast<uint8_t>(address >> 8);
+  const auto low = static_cast<uint8_t>(address & 0xFF);
+  unsigned sum = length + high + low;
   std::string record = "S";
   record += type;
-  std::snprintf(text, sizeof text, "%02X%04X", length, static_cast<unsigned>(address));
-  record += text;
+  AppendHex(record, length);
+  AppendHex(record, high);
+  AppendHex(record, low);
   for (size_t i = 0; i < count; ++i) {
-    std::snprintf(text, sizeof text, "%02X", data[i]);
-    record += text;
+    AppendHex(record, data[i]);
     sum += data[i];
   }
-  std::snprintf(text, sizeof text, "%02X\n", static_cast<unsigned>(~sum & 0xFF));
-  return record + text;
+  AppendHex(record, static_cast<uint8_t>(~sum & 0xFF));
+  return record + "\n";
 }
 
 // Returns the S19 text of the image: S1 records of at most 32 data bytes, then S9.
@@ -175,7 +185,11 @@ int Run(int argc, char** argv) {
   AssemblerState state;
   const std::string directory = DirectoryOf(options.source_path);
   state.include_directory = directory;
-  state.own_listing_size = 6 * (source.size() + 1) + 2 * kObjectImageSize + 1024;
+  // Room for the whole listing however long the source: an empty line per source line
+  // (long lines count once per 256 characters), an address per line, two digits a byte.
+  const size_t lines = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) +
+                       source.size() / kLineSearchLimit + 1;
+  state.own_listing_size = 6 * lines + 2 * kObjectImageSize + 1024;
   AssembleText(frame, state, source.data(), source.size());
 
   for (const AssemblerError& error : state.errors) {
