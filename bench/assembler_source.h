@@ -4,6 +4,7 @@
 // for m68hc11-as, whose only difference is the colon after each label.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,8 +12,8 @@ namespace morva {
 
 enum class SourceDialect { kMorva, kGnu };
 
-// Returns a source of about `size` bytes (never more) in the given dialect; the MORVA
-// form uses CR LF line ends as files from the editor do.
+// Returns a source of `size` bytes in the MORVA form (CR LF line ends, as files from
+// the editor have) or the same program in the m68hc11-as form.
 inline std::string BenchmarkSource(size_t size, SourceDialect dialect) {
   const bool gnu = dialect == SourceDialect::kGnu;
   const char* end = gnu ? "\n" : "\r\n";
@@ -79,6 +80,13 @@ inline std::string BenchmarkSource(size_t size, SourceDialect dialect) {
     if (morva_size + block_morva_size > size) break;
     source += block;
     morva_size += block_morva_size;
+  }
+  // Comment lines fill the rest, so the MORVA form has exactly `size` bytes.
+  const size_t line_end = gnu ? 1 : 2;
+  while (morva_size + 2 + line_end <= size) {
+    const size_t length = std::min<size_t>(60, size - morva_size - line_end);
+    source += std::string(1, '*') + std::string(length - 1, '-') + end;
+    morva_size += length + 2;
   }
   return source;
 }
