@@ -1,0 +1,86 @@
+// The serial line to the board. SerialLine is what the target link's driver talks to;
+// SerialDevice is the Linux form of it, a termios device named by MORVA_COM1 /
+// MORVA_COM2 (default /dev/ttyS0, /dev/ttyS1). A device that is missing, busy or fails
+// later (EIO after an unplug) behaves as a silent line: bytes sent go nowhere, nothing
+// is received, and nothing blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace morva {
+
+// Modem control lines, as bits of SerialLine::ModemLines.
+constexpr uint8_t kModemDtr = 0x01;
+constexpr uint8_t kModemRts = 0x02;
+
+class SerialLine {
+ public:
+  virtual ~SerialLine() = default;
+
+  // Takes the line for the program (opening the device); a line that cannot be had
+  // stays silent. Opening an open line changes nothing.
+  virtual void Open() = 0;
+  // Gives the line back, so that another program may use it.
+  virtual void Close() = 0;
+  // Sets speed and frame. Kept while the line is closed and applied when it opens.
+  // Waits until bytes already sent have left at the old speed.
+  virtual void SetLineParameters(uint32_t baud, int data_bits, int parity, int stop_bits) = 0;
+  // Sends one byte; returns once it is handed to the line (never blocks for long).
+  virtual void Write(uint8_t byte) = 0;
+  // Copies the bytes received so far into `destination`; returns their number, 0 when
+  // none are waiting. Never blocks.
+  virtual size_t Read(std::span<uint8_t> destination) = 0;
+  // Drops everything received and not yet read.
+  virtual void DropInput() = 0;
+  // Sets (on) or clears the modem control lines given by `bits`.
+  virtual void SetModemLines(uint8_t bits, bool on) = 0;
+  // The modem control lines as last set (kModemDtr, kModemRts).
+  virtual uint8_t ModemLines() = 0;
+  // The descriptor that becomes readable when bytes arrive, or -1 when there is none.
+  virtual int Descriptor() const = 0;
+  // Waits until bytes arrive or `timeout_ms` pass, whatever else happens meanwhile.
+  virtual void WaitReadable(int timeout_ms) = 0;
+};
+
+// The device path for port index 0 (COM1) or 1 (COM2): the setting MORVA_COM1 /
+// MORVA_COM2 when it is given, else /dev/ttyS0 or /dev/ttyS1.
+std::string SerialDevicePath(int port);
+
+class SerialDevice : public SerialLine {
+ public:
+  explicit SerialDevice(std::string path) : path_(std::move(path)) {}
+  ~SerialDevice() override { Close(); }
+  SerialDevice(const SerialDevice&) = delete;
+  SerialDevice& operator=(const SerialDevice&) = delete;
+
+  void Open() override;
+  void Close() override;
+  void SetLineParameters(uint32_t baud, int data_bits, int parity, int stop_bits) override;
+  void Write(uint8_t byte) override;
+  size_t Read(std::span<uint8_t> destination) override;
+  void DropInput() override;
+  void SetModemLines(uint8_t bits, bool on) override;
+  uint8_t ModemLines() override;
+  int Descriptor() const override { return fd_; }
+  void WaitReadable(int timeout_ms) override;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void ApplyLineParameters();
+  // Closes the descriptor after a failure that will not mend (the device went away).
+  void Fail();
+
+  std::string path_;
+  int fd_{-1};
+  uint32_t baud_{9600};
+  int data_bits_{8};
+  int parity_{0};
+  int stop_bits_{1};
+  uint8_t modem_lines_{0};
+};
+
+}  // namespace morva

@@ -1,0 +1,184 @@
+// The target link: the serial driver, setting the talker up on the chip through the
+// bootloader, the talker's commands and the download of the program into the EEPROM.
+// All of its state is one TargetLink, owned by the application object; every operation
+// takes the Frame (screen, keyboard, clock, ComPort, mode flags) and the TargetLink.
+// The link never draws the register or memory panels: Execute instruction keeps the
+// RegisterReply and Collect memory the 64 bytes, and the caller draws them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "frame/frame.h"
+#include "platform/serial_device.h"
+#include "target/hc11_images.h"
+
+namespace morva {
+
+// ---- Serial driver ------------------------------------------------------------------
+
+constexpr size_t kReceiveRingSize = 1000;
+constexpr int kReceivingPorts = 2;  // COM1 and COM2; COM3 and up send but never receive
+
+// The bytes received on one port and not yet read. The writer never looks at the
+// reader: 1000 unread bytes lap it and are lost, and the ring then reads as empty.
+struct ReceiveRing {
+  std::array<uint8_t, kReceiveRingSize> bytes{};
+  size_t write{0};
+  size_t read{0};
+};
+
+// ---- Talker protocol ----------------------------------------------------------------
+
+constexpr uint8_t kCommandExecute = 'I';
+constexpr uint8_t kCommandRamDump = 'B';
+constexpr uint8_t kCommandRegisterDump = 'D';
+constexpr uint8_t kCommandLoad = 'L';
+constexpr uint8_t kCommandProbe = 'Q';
+constexpr uint8_t kProbeAnswer = 'S';
+constexpr size_t kCommandBytesMax = 5;
+constexpr size_t kRegisterReplyBytes = 8;
+constexpr size_t kMemoryReplyBytes = 64;
+constexpr size_t kMemoryBufferBytes = 80;
+
+// One "I" command: letter, count (1 to 5) and the instruction's bytes.
+struct CommandRecord {
+  uint8_t letter{kCommandExecute};
+  uint8_t count{0};
+  std::array<uint8_t, kCommandBytesMax> bytes{};
+};
+
+// The reply to "I" as received: result letter ("N" fell through, "B" branch taken),
+// CCR, A, B, X high, X low, Y high, Y low.
+using RegisterReply = std::array<uint8_t, kRegisterReplyBytes>;
+
+// ---- EEPROM download ----------------------------------------------------------------
+
+constexpr size_t kRememberedCopyBytes = 2048;
+constexpr size_t kDownloadBlockBytes = 255;
+
+struct TargetLink {
+  // The lines of COM1 and COM2; a line left empty is made from SerialDevicePath on its
+  // first Install (tests put a scripted line here instead).
+  std::array<std::unique_ptr<SerialLine>, kReceivingPorts> lines;
+  std::array<ReceiveRing, kReceivingPorts> rings;
+  uint8_t installed{0};  // bit 0 COM1, bit 1 COM2
+
+  uint8_t target_config{0};  // the chip's CONFIG as the talker reported it
+
+  RegisterReply last_reply{};  // registers of the last complete "I" reply
+  std::array<uint8_t, kMemoryBufferBytes> memory{};
+  size_t memory_count{0};  // bytes of the current memory reply received so far
+
+  // The bytes of the last EEPROM download, where they went and how many there were.
+  std::array<uint8_t, kRememberedCopyBytes> remembered{};
+  size_t remembered_count{0};
+  uint16_t remembered_address{0};
+  bool remembered_valid{false};  // nothing counts before the first download
+  size_t progress_position{0};   // next character of the download's progress text
+};
+
+// Install (port): takes the port's line, empties its ring and, for COM1 and COM2,
+// registers the release of the line as the frame's release_serial_port. Installing an
+// installed port changes nothing.
+void InstallSerialPort(Frame& frame, TargetLink& link, int port);
+// Remove (port): gives the line back; nothing happens when it is not installed.
+void RemoveSerialPort(TargetLink& link, int port);
+// Set line parameters (port, baud, data bits, parity 0 none / 1 even / else odd, stop
+// bits). A rate above 115200 leaves the port untouched.
+void SetLineParameters(TargetLink& link, int port, uint32_t baud, int data_bits, int parity,
+                       int stop_bits);
+// Send byte (port, byte).
+void SendByte(TargetLink& link, int port, uint8_t byte);
+// Flush (port): drops every byte received and not yet read, the kernel's queue included.
+void FlushPort(TargetLink& link, int port);
+// Receive byte: returns 0 with the byte in `destination`, or 1 when none came by the
+// `timeout_ticks`-th tick boundary (at once for a time-out of 0 or less, and always for a
+// port without a ring). Waits without spinning and never past the time-out.
+int ReceiveByte(Frame& frame, TargetLink& link, int port, uint8_t& destination, int timeout_ticks);
+// DTR and RTS control: action 0 clears, 1 sets, 2 returns the line's state (0 or 1)
+// without changing it; the result is the state after the call.
+int DtrControl(TargetLink& link, int port, int action);
+int RtsControl(TargetLink& link, int port, int action);
+// Send block: asserts DTR and RTS, returns 1 for an empty block, otherwise flushes the
+// ring, sends the bytes and returns 0.
+int SendBlock(TargetLink& link, int port, std::span<const uint8_t> bytes);
+// Moves whatever the line has received into the port's ring; the loops that wait call it.
+void PollSerial(TargetLink& link, int port);
+// The descriptor of the port's line for the idle wait, or -1 when none is open.
+int SerialDescriptor(const TargetLink& link, int port);
+// Waits for the next tick boundary, taking in received bytes meanwhile.
+void WaitTickBoundary(Frame& frame, TargetLink& link, int port);
+// Waits `count` tick boundaries.
+void WaitTickBoundaries(Frame& frame, TargetLink& link, int port, int count);
+
+// ---- Talker upload through the bootloader ------------------------------------------
+
+// Upload results.
+constexpr int kUploadOkay = 0;
+constexpr int kUploadCancelled = -1;
+constexpr int kUploadLoaderEcho = -2;
+constexpr int kUploadNoConfig = -3;
+constexpr int kUploadNoEepromReply = -4;
+constexpr int kUploadEepromReplyNotX = -5;
+constexpr int kUploadNoEraseReply = -6;
+constexpr int kUploadEraseReplyNotC = -7;
+constexpr int kUploadTalkerEcho = -8;
+
+// Progress kinds of Echoed send.
+constexpr int kProgressNone = 0;
+constexpr int kProgressText = 1;
+constexpr int kProgressCount = 2;
+
+// Link set-up: asks the talker on ComPort and, when none answers, uploads it through the
+// bootloader and asks again. Returns true (target present, TargetConfig known) or false.
+bool LinkSetUp(Frame& frame, TargetLink& link);
+// Reset prompt at (column, row): the reset request, the reset boxes, then the start
+// byte (0 and 1 are sent as 0x00) once the bootloader announces itself. Returns 0, or -1
+// when the user gave up with a key (nothing is sent then). Leaves the port at 1200 baud.
+int ResetPrompt(Frame& frame, TargetLink& link, int column, int row, uint8_t start_byte, int port);
+// Bootloader upload at (column, row) of the talker image: returns 0 or one of the
+// negative kUpload results.
+int BootloaderUpload(Frame& frame, TargetLink& link, int column, int row,
+                     std::span<const uint8_t> talker, int port);
+// Echoed send: sends the bytes one ahead of their echoes; returns 0, or -1 on a missing
+// or wrong echo.
+int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes, int progress_kind,
+               int port);
+
+// ---- Talker protocol ----------------------------------------------------------------
+
+// Execute instruction: returns 0 with the registers in link.last_reply (memory-dump
+// state 1, memory count 0: the 64 bytes follow for Collect memory), or -1 for a count of
+// 0 or above 5 (nothing sent) or a missing echo or register byte.
+int ExecuteInstruction(Frame& frame, TargetLink& link, const CommandRecord& record);
+// Request memory: asks for 64 bytes of RAM from $0000, or of the register block; the
+// caller then sets the memory-dump state to 1.
+void RequestMemory(Frame& frame, TargetLink& link, bool register_block);
+// Collect memory: takes in what has arrived; returns 1 while fewer than 64 bytes are in,
+// 0 when link.memory holds the whole reply.
+int CollectMemory(Frame& frame, TargetLink& link);
+// Load routine: sends "L", the length and the code with echoes; returns 0, or 1 on a
+// missing or wrong echo (or a routine longer than 255 bytes).
+int LoadRoutine(Frame& frame, TargetLink& link, std::span<const uint8_t> code);
+// Start-up exchange: clears the chip's RAM $0000-$004F and executes one NOP; returns the
+// result of Execute instruction (0 with link.last_reply for the first display, or -1).
+int StartupExchange(Frame& frame, TargetLink& link);
+
+// ---- EEPROM download ----------------------------------------------------------------
+
+// Download after assembly of the object (its first byte at first_address): writes its
+// part in the EEPROM's user area when that part changed. Clears kModeDownload and
+// kModeTarget (and sets kModeNoTarget) for a program outside the $B600 EEPROM. Always 0;
+// the caller sets its assembled length to 0.
+int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
+                          std::span<const uint8_t> object);
+// EEPROM download of the bytes to `address` in blocks of 255: returns 0, or 1 when the
+// writer could not be loaded or the chip stopped answering.
+int EepromDownload(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes,
+                   uint16_t address);
+
+}  // namespace morva
