@@ -7,7 +7,8 @@
 namespace morva {
 
 Application::Application(Frame& frame, ProgramRunner runner)
-    : frame_(frame), runner_(std::move(runner)),
+    : frame_(frame),
+      runner_(std::move(runner)),
       target_(std::make_unique<TargetConnection>(frame, debugger_)) {}
 
 Application::~Application() = default;
@@ -17,22 +18,42 @@ void Application::Run(const StartUpOptions& options) {
   EditorLoop(frame_, editor_, assembler_, *this);
 }
 
-bool Application::LinkSetUp() { return target_->LinkSetUp(); }
-void Application::StartupExchange() { target_->StartupExchange(); }
-void Application::ShowMemoryCaption() { morva::ShowMemoryCaption(frame_, debugger_); }
-void Application::ShowSignCaption() { morva::ShowSignCaption(frame_, debugger_); }
-void Application::ToggleSignedDisplay() { morva::ToggleSignedDisplay(frame_, debugger_); }
-void Application::ToggleMemoryPanel() { morva::ToggleMemoryPanel(frame_, debugger_); }
-int Application::CollectMemory() { return target_->CollectMemory(); }
-void Application::RequestMemory() { target_->RequestMemory(); }
+bool Application::LinkSetUp() {
+  return target_->LinkSetUp();
+}
+void Application::StartupExchange() {
+  target_->StartupExchange();
+}
+void Application::ShowMemoryCaption() {
+  morva::ShowMemoryCaption(frame_, debugger_);
+}
+void Application::ShowSignCaption() {
+  morva::ShowSignCaption(frame_, debugger_);
+}
+void Application::ToggleSignedDisplay() {
+  morva::ToggleSignedDisplay(frame_, debugger_);
+}
+void Application::ToggleMemoryPanel() {
+  morva::ToggleMemoryPanel(frame_, debugger_);
+}
+int Application::CollectMemory() {
+  return target_->CollectMemory();
+}
+void Application::RequestMemory() {
+  target_->RequestMemory();
+}
 
 void Application::DownloadAfterAssembly() {
   target_->DownloadAfterAssembly(ObjectImageStart(assembler_), ObjectImageBytes(assembler_));
   editor_.assembled_length = 0;
 }
 
-int Application::Step() { return target_->Step(static_cast<int>(editor_.line)); }
-void Application::ResetTarget() { target_->ResetTarget(); }
+int Application::Step() {
+  return target_->Step(static_cast<int>(editor_.line));
+}
+void Application::ResetTarget() {
+  target_->ResetTarget();
+}
 
 void Application::RamReader() {
   SerialHandover serial{[this] { target_->DrainLine(); }, [this] { target_->ReleasePort(); },
@@ -40,7 +61,9 @@ void Application::RamReader() {
   RunRamReader(frame_, runner_, serial);
 }
 
-void Application::ExternalAssembler() { RunExternalAssembler(frame_, runner_); }
+void Application::ExternalAssembler() {
+  RunExternalAssembler(frame_, runner_);
+}
 
 LoadResult Application::LoadFile(const std::string& name) {
   LoadResult result = morva::LoadFile(frame_, editor_, name);
@@ -58,14 +81,20 @@ int Application::FileKeyHandler(uint16_t key_code) {
   return morva::FileKeyHandler(frame_, editor_, runner_, key_code);
 }
 
-int Application::FilesMenu() { return morva::FilesMenu(frame_, editor_, runner_); }
+int Application::FilesMenu() {
+  return morva::FilesMenu(frame_, editor_, runner_);
+}
 
-void Application::HelpViewer() { morva::HelpViewer(frame_, editor_, help_); }
+void Application::HelpViewer() {
+  morva::HelpViewer(frame_, editor_, help_);
+}
 
 int Application::FindDialog(char entry_letter) {
   return morva::FindDialog(frame_, editor_, find_, entry_letter);
 }
 
-int Application::SerialDescriptor() { return target_->SerialDescriptor(); }
+int Application::SerialDescriptor() {
+  return target_->SerialDescriptor();
+}
 
 }  // namespace morva

@@ -5,10 +5,7 @@
 #include <new>
 
 #include "assembler/assembler_internal.h"
-#if __has_include("frame/fatal_exit.h")
 #include "frame/fatal_exit.h"
-#define MORVA_HAVE_FATAL_EXIT 1
-#endif
 
 namespace morva {
 namespace {
@@ -23,10 +20,10 @@ std::unique_ptr<uint8_t[]> AllocateOrExit(Frame& frame, size_t size, const char*
 }
 
 void SetUp(Frame& frame, AssemblerState& state) {
-  state.object_image = AllocateOrExit(frame, kObjectImageSize, "err:101 no such memory");
-  state.blocks[0] = AllocateOrExit(frame, kFirstBlockSize, "err:102 no such memory");
+  state.object_image = AllocateOrExit(frame, kObjectImageSize, kNoMemory101Message);
+  state.blocks[0] = AllocateOrExit(frame, kFirstBlockSize, kNoMemory102Message);
   state.blocks[0][0] = kLineFeed;
-  state.label_names = AllocateOrExit(frame, kLabelNameBufferSize, "err:103 no such memory");
+  state.label_names = AllocateOrExit(frame, kLabelNameBufferSize, kNoMemory103Message);
   state.set_up_done = true;
 }
 
@@ -45,15 +42,14 @@ void OpenBlock(AssemblerState& state, int index) {
 bool CheckBlock(Assembly& assembly) {
   AssemblerState& state = assembly.state;
   if (state.record_write > state.soft_limit + kBlockOverrunMargin)
-    AssemblerFatalExit(assembly.frame, "Systemintegrit\xC3\xA4t verletzt!!");
+    AssemblerFatalExit(assembly.frame, kSystemIntegrityMessage);
   if (state.record_write <= state.soft_limit) return true;
   state.block_end[state.block_index] = state.record_write;
   if (state.block_index == kRecordBlockCount - 1) return false;
   const int next = state.block_index + 1;
   // Extra blocks are kept for later assemblies, so repeated large ones need no more memory.
   if (!state.blocks[next])
-    state.blocks[next] =
-        AllocateOrExit(assembly.frame, kExtraBlockSize, "err:104 no such memory !!");
+    state.blocks[next] = AllocateOrExit(assembly.frame, kExtraBlockSize, kNoMemory104Message);
   state.extra_blocks = std::max(state.extra_blocks, next);
   OpenBlock(state, next);
   return true;
@@ -212,11 +208,7 @@ const uint8_t* SkipBlanks(const uint8_t* position) {
 }
 
 [[noreturn]] void AssemblerFatalExit(Frame& frame, const char* message) {
-#ifdef MORVA_HAVE_FATAL_EXIT
   FatalExit(frame, message);
-#else
-  frame.console.Terminate(message);
-#endif
 }
 
 int AssembleText(Frame& frame, AssemblerState& state, const uint8_t* text, size_t length) {

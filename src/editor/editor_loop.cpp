@@ -56,10 +56,12 @@ void MakeNewDocument(Frame& frame, EditorState& state) {
   state.text_end = main.text_start + 10;
 }
 
-// The one place the loop blocks: until the next tick boundary, a key, or a byte on
-// the serial line.
+// The one place the loop blocks: until the next tick boundary, a key, or, while a
+// memory dump is awaited, a byte on the serial line. At other times nobody would read
+// the line, and a readable descriptor would keep waking the wait.
 void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
-  int serial = hooks.SerialDescriptor();
+  bool awaiting = (frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1;
+  int serial = awaiting ? hooks.SerialDescriptor() : -1;
   std::array<int, 1> fds{serial};
   std::span<const int> wait_fds = serial >= 0 ? std::span<const int>(fds) : std::span<const int>();
   frame.console.WaitUntil(Clock::TickStartMilliseconds(state.deadline_tick), wait_fds);

@@ -10,6 +10,8 @@ namespace morva {
 namespace {
 
 constexpr uint8_t kPanelAttribute = 0x70;
+constexpr uint8_t kMoreAbove = 0x18;  // code page 437 arrows, set into the frame's right end
+constexpr uint8_t kMoreBelow = 0x19;
 
 }  // namespace
 
@@ -40,6 +42,15 @@ void DrawFileListPanel(Frame& frame, int column, int row, const std::vector<std:
     if (name_row < 0 || name_row >= kPanelVisibleRows) continue;
     PutText(video, column + 2 + kPanelColumnSpacing * (static_cast<int>(i) % kPanelNameColumns),
             row + 1 + name_row, kPanelAttribute, NameForField(names[i]));
+  }
+  // Arrows in the frame tell that names lie above or below the rows shown.
+  const int rows_of_names =
+      (static_cast<int>(names.size()) + kPanelNameColumns - 1) / kPanelNameColumns;
+  if (first_row > 0)
+    video.At(column + kPanelColumns - 3, row) = MakeCell(kMoreAbove, kPanelAttribute);
+  if (rows_of_names > first_row + kPanelVisibleRows) {
+    video.At(column + kPanelColumns - 3, row + kPanelRows - 1) =
+        MakeCell(kMoreBelow, kPanelAttribute);
   }
 }
 

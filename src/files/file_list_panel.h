@@ -27,7 +27,8 @@ std::vector<std::string> CollectPanelNames(const std::string& directory,
 std::string NameForField(const std::string& name);
 
 // Draws the panel frame at (column, row) with the names, the name rows from
-// `first_row` (0 = the first three names) on; rows that do not fit are not drawn.
+// `first_row` (0 = the first three names) on; rows that do not fit are not drawn, and
+// an arrow in the top or bottom edge shows that names lie beyond it.
 void DrawFileListPanel(Frame& frame, int column, int row, const std::vector<std::string>& names,
                        int first_row);
 

@@ -52,7 +52,7 @@ std::string BuildPath(const std::string& relative) {
 
 TerminalSession::TerminalSession(const SessionOptions& options)
     : rows_(options.rows), columns_(options.columns) {
-  struct winsize size{};
+  struct winsize size {};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
@@ -116,7 +116,9 @@ void TerminalSession::Pump(int milliseconds) {
   char buffer[8192];
   for (;;) {
     int64_t left = deadline - NowMs();
-    struct pollfd pfd{master_, POLLIN, 0};
+    struct pollfd pfd {
+      master_, POLLIN, 0
+    };
     int ready = poll(&pfd, 1, left > 0 ? static_cast<int>(left) : 0);
     if (ready <= 0) return;
     ssize_t n = read(master_, buffer, sizeof buffer);
@@ -187,7 +189,7 @@ std::pair<int, int> TerminalSession::Cursor() const {
 void TerminalSession::Resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
-  struct winsize size{};
+  struct winsize size {};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   ioctl(master_, TIOCSWINSZ, &size);

@@ -1,0 +1,95 @@
+// The real program in an 80 x 25 terminal: the debugger screen for an assembler source,
+// and the exit that leaves the terminal as it found it.
+#include <sys/stat.h>
+
+#include "e2e_fixture.h"
+#include "frame/screen.h"
+#include "frame/screen_images.h"
+#include "platform/cp437.h"
+
+namespace morva::testing {
+namespace {
+
+// Cells of the debugger screen that the program writes over the stored image: the
+// listing and source windows, the register values and condition codes, the status,
+// the INFO box's interior, the memory rows and the captions.
+bool Overwritten(int column, int row) {
+  if (row >= 2 && row <= 19 && column <= 57 && column != 12) return true;
+  if (row >= 2 && row <= 19 && column == 12) return false;
+  if (row == 1 && column == 60) return true;                                // INS
+  if (row == 2 && column >= 59 && column <= 75) return true;                // flag values
+  if (row == 9 && column >= 59 && column <= 79) return true;                // F4 caption
+  if (row >= 10 && row <= 15 && column >= 59 && column <= 79) return true;  // registers
+  if (row == 16 && column >= 59 && column <= 79) return true;               // LINE/COL
+  if (row >= 20 && row <= 24 && column >= 59 && column <= 79) return true;  // INFO text
+  if (row >= 21 && row <= 24 && column >= 2 && column <= 55) return true;   // memory rows
+  if (row == 25 && column >= 2 && column <= 21) return true;                // range caption
+  if (row == 25 && column >= 58) return true;                               // link status
+  return false;
+}
+
+TEST_F(EndToEndTest, AnAssemblerSourceShowsTheDebuggerScreenCellForCell) {
+  StartMorva({"COUNTER.ASS"});
+  ASSERT_TRUE(session->WaitForText("LINE:", 30000)) << session->ScreenText();
+  ASSERT_TRUE(session->WaitForText("B700 7F0000", 10000)) << session->ScreenText();
+  // The INFO box is wiped with its own image before every assembly.
+  VideoMemory expected_screen;
+  DrawImage(expected_screen, MainScreenImage(), 1, 1);
+  DrawImageRows(expected_screen, InfoBoxImage(), 58, 19, 6);
+  int mismatches = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if (Overwritten(column, row)) continue;
+      const char32_t expected = kCp437ToUnicode[CellCharacter(expected_screen.At(column, row))];
+      const uint8_t attribute = CellAttribute(expected_screen.At(column, row));
+      if (session->CharacterAt(column, row) != expected ||
+          session->AttributeAt(column, row) != attribute) {
+        if (++mismatches < 10) {
+          ADD_FAILURE() << "cell (" << column << ", " << row << "): got U+" << std::hex
+                        << static_cast<uint32_t>(session->CharacterAt(column, row)) << " attr "
+                        << int(session->AttributeAt(column, row)) << ", want U+"
+                        << static_cast<uint32_t>(expected) << " attr " << int(attribute);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  // The listing stands beside the source: the first code line shows its address and bytes.
+  EXPECT_NE(session->ScreenText().find("B700 7F0000║START"), std::string::npos)
+      << session->ScreenText();
+}
+
+TEST_F(EndToEndTest, AltXEndsWithTheMessageAndGivesTheTerminalBack) {
+  // A shell records the terminal's modes before and after, so they can be compared.
+  SessionOptions options;
+  options.argv = {"/bin/sh", "-c",
+                  "stty -g > before.txt; \"$0\" COUNTER.ASS; status=$?; stty -g > after.txt; "
+                  "exit $status",
+                  BuildPath("src/morva")};
+  options.directory = directory.string();
+  options.environment = {{"MORVA_COM2", "/nonexistent"}};
+  session = std::make_unique<TerminalSession>(options);
+  ASSERT_TRUE(session->WaitForText("LINE:", 30000)) << session->ScreenText();
+  session->Send(keys::kAltX);
+  EXPECT_EQ(session->WaitExit(30000), 1);
+  EXPECT_EQ(session->RowText(1).substr(0, 15), "editor ausstieg");
+  EXPECT_EQ(session->AttributeAt(1, 1), 0x07);
+  EXPECT_EQ(session->AttributeAt(40, 10), 0x07);
+  EXPECT_EQ(ReadFile("before.txt"), ReadFile("after.txt"));
+  EXPECT_FALSE(ReadFile("before.txt").empty());
+}
+
+TEST_F(EndToEndTest, ATerminalSmallerThan80By25GetsANoticeUntilItGrows) {
+  SessionOptions options;
+  options.argv = {BuildPath("src/morva"), "COUNTER.ASS"};
+  options.directory = directory.string();
+  options.environment = {{"MORVA_COM2", "/nonexistent"}};
+  options.rows = 24;
+  session = std::make_unique<TerminalSession>(options);
+  ASSERT_TRUE(session->WaitForText("80 x 25", 30000)) << session->ScreenText();
+  session->Resize(25, 80);
+  EXPECT_TRUE(session->WaitForText("LINE:", 30000)) << session->ScreenText();
+}
+
+}  // namespace
+}  // namespace morva::testing
