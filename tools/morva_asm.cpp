@@ -162,11 +162,13 @@ std::string ListingText(std::span<const uint8_t> area, const std::vector<std::st
   return text;
 }
 
+// Returns the directory part of a path with its trailing "/", or "" for none.
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Assembles the source named on the command line; returns the exit status.
 int Run(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {

@@ -56,6 +56,7 @@ bool EvaluateKnownOperand(Assembly& assembly, const uint8_t* operand) {
   return true;
 }
 
+// RMB: reserves bytes, writing (or extending) an "a" record from $200 on.
 void ReserveBytes(Assembly& assembly, const uint8_t* operand) {
   AssemblerState& state = assembly.state;
   if (!EvaluateKnownOperand(assembly, operand)) return;
@@ -85,6 +86,7 @@ void ReserveBytes(Assembly& assembly, const uint8_t* operand) {
   state.reserve_counter_after = state.location_counter;
 }
 
+// ORG: sets the location counter and records the new origin for pass 2.
 void SetOrigin(Assembly& assembly, const uint8_t* operand) {
   AssemblerState& state = assembly.state;
   if (!EvaluateKnownOperand(assembly, operand)) return;
@@ -98,6 +100,7 @@ void SetOrigin(Assembly& assembly, const uint8_t* operand) {
   EndRecord(assembly);
 }
 
+// EQU: gives the label of the line the operand's value.
 void AssignValue(Assembly& assembly, const uint8_t* operand) {
   AssemblerState& state = assembly.state;
   if (!EvaluateKnownOperand(assembly, operand)) return;
@@ -121,6 +124,7 @@ void DataList(Assembly& assembly, const uint8_t* operand, char letter, unsigned 
   state.text_position = end;
 }
 
+// FCC: writes the characters between the quotes into an "f" record.
 void ConstantString(Assembly& assembly, const uint8_t* operand) {
   AssemblerState& state = assembly.state;
   BeginRecord(assembly, 'f');

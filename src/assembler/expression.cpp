@@ -6,6 +6,7 @@
 namespace morva {
 namespace {
 
+// Character classes of the term forms.
 bool IsBinaryDigit(uint8_t character) {
   return character == '0' || character == '1';
 }

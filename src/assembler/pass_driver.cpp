@@ -19,6 +19,7 @@ std::unique_ptr<uint8_t[]> AllocateOrExit(Frame& frame, size_t size, const char*
   return buffer;
 }
 
+// Obtains the buffers kept for the whole run; a missing one ends the program.
 void SetUp(Frame& frame, AssemblerState& state) {
   state.object_image = AllocateOrExit(frame, kObjectImageSize, kNoMemory101Message);
   state.blocks[0] = AllocateOrExit(frame, kFirstBlockSize, kNoMemory102Message);
@@ -143,6 +144,7 @@ void HandleRelativeRecord(Assembly& assembly, const uint8_t* letter) {
   EmitByte(assembly, offset_byte);
 }
 
+// Reads the records back into the ObjectImage and the listing; returns the image length.
 int RunPass2(Assembly& assembly) {
   AssemblerState& state = assembly.state;
   state.pass = 2;

@@ -6,6 +6,7 @@
 namespace morva {
 namespace {
 
+// Returns whether `character` is the index register letter `upper` in either case.
 bool IsIndexLetter(uint8_t character, char upper) {
   return character == static_cast<uint8_t>(upper) ||
          character == static_cast<uint8_t>(upper + 0x20);

@@ -15,6 +15,7 @@ const uint8_t* NameEnd(const uint8_t* position) {
   return position;
 }
 
+// Returns the hash word of a name: its first character, and the sum of the others.
 uint16_t HashWord(const uint8_t* name, const uint8_t* end) {
   uint8_t sum = 0;
   for (const uint8_t* position = name + 1; position < end; ++position)
