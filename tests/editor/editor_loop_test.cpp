@@ -270,5 +270,91 @@ TEST_F(EditorLoopTest, TheIdleLoopWaitsForTickBoundariesInsteadOfSpinning) {
   EXPECT_GE(clock.NowMilliseconds(), 1900);
 }
 
+struct StartLineCase {
+  int comment_lines;
+  int line;
+  int screen_row;
+};
+
+class StartLineTest : public EditorLoopTest, public ::testing::WithParamInterface<StartLineCase> {};
+
+TEST_P(StartLineTest, TheCursorStartsOnTheFirstCodeLineNearTheTop) {
+  std::string text = "\tORG\t$F800\r\n";
+  for (int i = 1; i < GetParam().comment_lines; ++i) text += "* comment\r\n";
+  text += "\tNOP\r\n";
+  for (int i = 0; i < 20; ++i) text += "\tNOP\r\n";
+  Open("START.ASS", text);
+  Run();
+  EXPECT_EQ(state.line, GetParam().line);
+  EXPECT_EQ(state.screen_row, GetParam().screen_row);
+}
+
+// The first code line is line comment_lines + 1.
+INSTANTIATE_TEST_SUITE_P(Lines, StartLineTest,
+                         ::testing::Values(StartLineCase{4, 5, 5}, StartLineCase{7, 8, 8},
+                                           StartLineCase{11, 1, 1}));
+
+TEST_F(EditorLoopTest, ReopeningTheSourceEmptiesThePickList) {
+  Open("X.ASS", kSource);
+  std::ofstream(Path("A.INC"), std::ios::binary) << "x\r\n";
+  SwitchingHooks to_include(frame, state, Path("A.INC"));
+  console.AddKey(key::kF3);
+  try {
+    EditorLoop(frame, state, assembler, to_include);
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(PickListCount(frame.work_area), 2);
+  SwitchingHooks to_source(frame, state, Path("X.ASS"));
+  console.AddKey(key::kF3);
+  try {
+    EditorLoop(frame, state, assembler, to_source);
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(PickListNames(frame.work_area), std::vector<std::string>{Path("X.ASS")});
+}
+
+// Counts the idle waits that also watch a descriptor.
+class FdConsole : public SnapshotConsole {
+ public:
+  using SnapshotConsole::SnapshotConsole;
+  void WaitUntil(int64_t deadline_ms, std::span<const int> fds) override {
+    with_fd += fds.empty() ? 0 : 1;
+    SnapshotConsole::WaitUntil(deadline_ms, fds);
+  }
+  int with_fd{0};
+};
+
+class SerialHooks : public RecordingHooks {
+ public:
+  using RecordingHooks::RecordingHooks;
+  int SerialDescriptor() override { return 0; }
+};
+
+// Runs a fresh loop on `name` and returns how many idle waits watched the serial line.
+int WaitsWatchingTheLine(FakeClock& clock, AssemblerState& assembler, const std::string& name,
+                         bool target, int collect_result) {
+  FdConsole console(clock);
+  Frame frame(console, clock);
+  PrepareBuffer(frame.main_buffer);
+  PrepareBuffer(frame.side_buffer);
+  EditorState state;
+  SerialHooks hooks(frame, state);
+  hooks.target_present = target;
+  hooks.collect_result = collect_result;
+  console.SetIdleWaitLimit(10);
+  frame.current_file_name = name;
+  try {
+    EditorLoop(frame, state, assembler, hooks);
+  } catch (const std::runtime_error&) {
+  }
+  return console.with_fd;
+}
+
+TEST_F(EditorLoopTest, TheIdleWaitWatchesTheSerialLineOnlyWhileADumpIsAwaited) {
+  Open("PROG.ASS", kSource);
+  EXPECT_EQ(WaitsWatchingTheLine(clock, assembler, Path("PROG.ASS"), false, 0), 0);
+  EXPECT_GT(WaitsWatchingTheLine(clock, assembler, Path("PROG.ASS"), true, 1), 0);
+}
+
 }  // namespace
 }  // namespace morva::testing
