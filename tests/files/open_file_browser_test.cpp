@@ -202,6 +202,13 @@ TEST_F(BrowserTest, NamesBeyondTheThirtiethScrollIntoThePanel) {
   EXPECT_EQ(chosen, "F134.ASS");
 }
 
+TEST_F(BrowserTest, ArrowShowsNamesBelowThePanelsRows) {
+  for (int i = 0; i < 31; ++i) MakeFile("F" + std::to_string(100 + i) + ".ASS");
+  OpenAndStop();
+  EXPECT_EQ(Character(57, 15), 0x19);
+  EXPECT_EQ(Character(57, 4), 0xCD);
+}
+
 TEST_F(BrowserTest, LongNamesAreShownCutAndChosenWhole) {
   MakeFiles({"a_rather_long_name.ass", "Short.ASS"});
   OpenAndStop();
