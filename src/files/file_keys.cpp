@@ -17,14 +17,23 @@ constexpr int kPickListLeft = 10;
 constexpr int kPickListTop = 3;
 
 // Makes the chosen name the current file name, offering to save a modified document
-// first (its answer does not stop the change of file).
+// first. Esc in that question, or a save that could not be written, keeps the document
+// (nothing done), so that no typed text is lost by the change of file.
 int OpenChosen(Frame& frame, EditorState& state, const std::string& chosen) {
-  if (state.modified != 0) SaveFile(frame, state, SaveMode::kVerify);
+  if (!LeaveModifiedDocument(frame, state)) return kNothingDone;
   frame.current_file_name = chosen;
   return kFileOpened;
 }
 
 }  // namespace
+
+bool LeaveModifiedDocument(Frame& frame, EditorState& state) {
+  if (state.modified == 0) return true;
+  const SaveResult result = SaveFile(frame, state, SaveMode::kVerify);
+  if (result == SaveResult::kCancelled) return false;
+  // An empty text has nothing to lose; any other text that was not written stays.
+  return result == SaveResult::kSaved || state.text_end <= state.text_start;
+}
 
 int FileKeyHandler(Frame& frame, EditorState& state, const ProgramRunner& runner,
                    uint16_t key_code) {

@@ -18,9 +18,15 @@ inline constexpr char kNewFileName[] = "DATEI1.ASS";
 
 // Acts on a file key: the browser for F3 and Shift-F3, the pick list for Alt-F3, the
 // DOS shell for F5 (result 1); any other key does nothing (result 0). A chosen file
-// first offers to save a modified document, then becomes the current file name (99).
+// first offers to save a modified document, then becomes the current file name (99);
+// Esc in the save question keeps the document (0).
 int FileKeyHandler(Frame& frame, EditorState& state, const ProgramRunner& runner,
                    uint16_t key_code);
+
+// Offers to save a modified document before it is left (verify mode). Returns true when
+// it may be left: saved, declined with N, not modified, or empty; false after Esc or
+// when the text could not be written.
+bool LeaveModifiedDocument(Frame& frame, EditorState& state);
 
 // Runs the files menu at (1, 2) until a command closes it; returns its result code.
 // EXIT ends the program through the fatal exit unless the save question is cancelled.

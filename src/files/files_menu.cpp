@@ -70,7 +70,7 @@ int RunItem(Frame& frame, EditorState& state, const ProgramRunner& runner, Item 
     case Item::kPickList:
       return FileKeyHandler(frame, state, runner, key::kAltF3);
     case Item::kNew:
-      if (state.modified != 0) SaveFile(frame, state, SaveMode::kVerify);
+      if (!LeaveModifiedDocument(frame, state)) return kNothingDone;
       frame.current_file_name = kNewFileName;
       return kFileOpened;
     case Item::kSave:

@@ -196,16 +196,44 @@ TEST_F(FileKeysTest, ChosenFileBecomesTheCurrentName) {
   }
 }
 
-TEST_F(FileKeysTest, ModifiedDocumentIsOfferedForSavingAndEscDoesNotStopTheChange) {
+TEST_F(FileKeysTest, ModifiedDocumentIsOfferedForSavingFirst) {
   MakeFile("PROG.ASS");
   SetText("changed\r\n");
-  frame.current_file_name = "OLD.ASS";
   frame.browser_pattern = "*.ASS";
+  struct Case {
+    uint16_t answer;
+    int result;
+    std::string name;
+    bool written;
+  } cases[] = {
+      {'n', kFileOpened, "PROG.ASS", false},
+      {'J', kFileOpened, "PROG.ASS", true},
+      {key::kEsc, kNothingDone, "OLD.TXT", false},  // the typed text is kept
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(directory_ / "OLD.TXT");
+    frame.current_file_name = "OLD.TXT";
+    state.modified = 1;
+    console.AddKey(key::kEnter);  // browser: the first name
+    console.AddKey(c.answer);     // VERIFY
+    EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF3), c.result);
+    EXPECT_EQ(frame.current_file_name, c.name);
+    EXPECT_EQ(std::filesystem::exists(directory_ / "OLD.TXT"), c.written);
+  }
+}
+
+TEST_F(FileKeysTest, TextThatCannotBeWrittenIsNotLeft) {
+  MakeFile("PROG.ASS");
+  SetText("changed\r\n");
+  frame.browser_pattern = "*.ASS";
+  frame.current_file_name = "no-such-directory/OLD.TXT";
   state.modified = 1;
-  console.AddKey(key::kEnter);  // browser: the first name
-  console.AddKey(key::kEsc);    // VERIFY: Esc
-  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF3), kFileOpened);
-  EXPECT_EQ(frame.current_file_name, "PROG.ASS");
+  console.AddKey(key::kEnter);
+  console.AddKey('y');
+  console.SetIdleWaitLimit(console.waits() + 40);
+  for (int i = 0; i < 5; ++i) console.AddKey(' ');  // whatever the failure report waits for
+  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF3), kNothingDone);
+  EXPECT_EQ(frame.current_file_name, "no-such-directory/OLD.TXT");
 }
 
 TEST_F(FileKeysTest, CancelAndOtherKeysDoNothing) {
