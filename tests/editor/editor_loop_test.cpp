@@ -270,6 +270,15 @@ TEST_F(EditorLoopTest, TheIdleLoopWaitsForTickBoundariesInsteadOfSpinning) {
   EXPECT_GE(clock.NowMilliseconds(), 1900);
 }
 
+TEST_F(EditorLoopTest, ThePlainStatusLeavesOnlyTheInsIndicatorsFirstLetter) {
+  Open("NOTES.TXT", "x\r\n");
+  console.AddKey(key::kIns);
+  console.AddKey(key::kIns);
+  Run();
+  EXPECT_EQ(state.insert_mode, 1);
+  EXPECT_EQ(RowText(60, 1, 6), "ILINE:");
+}
+
 struct StartLineCase {
   int comment_lines;
   int line;
