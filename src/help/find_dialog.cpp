@@ -31,10 +31,9 @@ bool IsPrintable(uint16_t code) {
 }
 
 // Reads a field's 15 cells and drops the trailing blanks.
-std::string ReadField(const Frame& frame, int row) {
+std::string ReadField(Frame& frame, int row) {
   char cells[kFindFieldWidth + 1];
-  ReadRowText(const_cast<Frame&>(frame).video(), kFieldFirstColumn, row,
-              static_cast<int>(kFindFieldWidth), cells);
+  ReadRowText(frame.video(), kFieldFirstColumn, row, static_cast<int>(kFindFieldWidth), cells);
   std::string text(cells);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
