@@ -124,6 +124,28 @@ TEST_F(FilesMenuTest, SaveWritesAndLeavesTheModifiedMark) {
   EXPECT_EQ(state.modified, 1);
 }
 
+TEST_F(FilesMenuTest, SaveWithNameRenamesAndWrites) {
+  SetText("text\r\n");
+  frame.current_file_name = "OLD.ASS";
+  state.modified = 1;
+  console.AddKey('U');
+  console.AddText("NEW.ASS");
+  console.AddKey(key::kEnter);
+  EXPECT_EQ(Menu(), kCommandDone);
+  EXPECT_EQ(frame.current_file_name, "NEW.ASS");
+  EXPECT_TRUE(std::filesystem::exists(directory_ / "NEW.ASS"));
+  EXPECT_EQ(state.modified, 1);
+}
+
+TEST_F(FilesMenuTest, NewWithEscInTheSaveQuestionKeepsTheMenuOpen) {
+  SetText("text\r\n");
+  frame.current_file_name = "OLD.ASS";
+  state.modified = 1;
+  SpacedKeys({'n', key::kEsc, key::kEsc});  // New, VERIFY: Esc, then the menu's Esc
+  EXPECT_EQ(Menu(), kNothingDone);
+  EXPECT_EQ(frame.current_file_name, "OLD.ASS");
+}
+
 TEST_F(FilesMenuTest, ExitEndsTheProgramUnlessTheSaveQuestionIsCancelled) {
   SetText("text\r\n");
   state.modified = 1;
