@@ -1,0 +1,69 @@
+#include "debugger/target_step_talker.h"
+
+#include <algorithm>
+#include <span>
+
+#include "debugger/memory_panel.h"
+#include "debugger/register_panel.h"
+#include "debugger/step_engine.h"
+
+namespace morva {
+
+namespace {
+
+constexpr uint32_t kTalkerBaud = 9600;
+constexpr int kDataBits = 8;
+constexpr int kNoParity = 0;
+constexpr int kStopBits = 1;
+
+}  // namespace
+
+int TargetStepTalker::ExecuteInstruction(const InstructionRecord& record, TalkerRegisters& reply) {
+  CommandRecord command;
+  command.letter = record.letter;
+  command.count = record.count;
+  std::copy_n(record.bytes.begin(), std::min(record.bytes.size(), command.bytes.size()),
+              command.bytes.begin());
+  if (morva::ExecuteInstruction(frame_, link_, command) != 0) return -1;
+  reply = DecodeRegisterReply(link_.last_reply);
+  return 0;
+}
+
+int TargetStepTalker::ResetTarget(uint8_t start_byte) {
+  const int port = frame_.com_port;
+  const int result =
+      ResetPrompt(frame_, link_, kResetPromptColumn, kResetPromptRow, start_byte, port);
+  SetLineParameters(link_, port, kTalkerBaud, kDataBits, kNoParity, kStopBits);
+  return result;
+}
+
+int StepOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int current_line) {
+  TargetStepTalker talker(frame, link);
+  return Step(frame, state, talker, current_line);
+}
+
+int StartupExchangeOnTarget(Frame& frame, DebuggerState& state, TargetLink& link) {
+  const int result = StartupExchange(frame, link);
+  if (result == 0) AcceptRegisterReply(frame, state, DecodeRegisterReply(link.last_reply));
+  return result;
+}
+
+void RequestPanelMemory(Frame& frame, const DebuggerState& state, TargetLink& link) {
+  RequestMemory(frame, link, MemoryRequestLetter(state) == kRegisterDumpLetter);
+}
+
+int CollectPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
+  const int result = CollectMemory(frame, link);
+  if (result == 0) {
+    const size_t count = std::min(link.memory_count, link.memory.size());
+    AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), count));
+  }
+  return result;
+}
+
+int ResetTargetForDebugging(Frame& frame, TargetLink& link) {
+  TargetStepTalker talker(frame, link);
+  return ResetTalker(talker);
+}
+
+}  // namespace morva

@@ -1,0 +1,181 @@
+// The debugger on the target link, with a scripted talker at the far end of the serial
+// line: the bytes on the wire for a step, the panels drawn from the link's replies, the
+// dump request for each panel mode and the F8 reset.
+#include "debugger/target_step_talker.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "debugger_fixture.h"
+
+namespace morva::testing {
+namespace {
+
+// A serial line whose far end answers like the talker: "I" is echoed and answered with
+// the scripted registers and 64 memory bytes, "L" is echoed, "B" and "D" are answered
+// with 64 memory bytes; at
+// 110 baud a 0x00 is the reset request, which the bootloader answers with its break.
+class TalkerLine : public SerialLine {
+ public:
+  void Open() override {}
+  void Close() override {}
+  void SetLineParameters(uint32_t baud, int data_bits, int parity, int stop_bits) override {
+    baud_ = baud;
+    last_frame = {static_cast<int>(baud), data_bits, parity, stop_bits};
+  }
+  void Write(uint8_t byte) override {
+    wire.push_back(byte);
+    if (baud_ == 110) {
+      if (byte == 0x00) inbound_.push_back(0x00);  // the bootloader's break
+      return;
+    }
+    if (baud_ == 1200) {
+      start_bytes.push_back(byte);
+      return;
+    }
+    if (silent) return;
+    command_.push_back(byte);
+    const uint8_t letter = command_[0];
+    if (letter == 'I') {
+      if (command_.size() > 2) inbound_.push_back(byte);  // the echo
+      if (command_.size() >= 2 && command_.size() == 2u + (command_[1] & 0x0F)) {
+        inbound_.insert(inbound_.end(), registers.begin(), registers.end());
+        SendMemory();
+        command_.clear();
+      }
+    } else if (letter == 'L') {
+      if (command_.size() > 2) inbound_.push_back(byte);  // stored and echoed
+      if (command_.size() >= 2 && command_.size() == 2u + command_[1]) command_.clear();
+    } else if (letter == 'B' || letter == 'D') {
+      if (command_.size() == 2) {
+        SendMemory();
+        command_.clear();
+      }
+    } else {
+      command_.clear();
+    }
+  }
+  size_t Read(std::span<uint8_t> destination) override {
+    size_t count = 0;
+    while (count < destination.size() && !inbound_.empty()) {
+      destination[count++] = inbound_.front();
+      inbound_.pop_front();
+    }
+    return count;
+  }
+  void DropInput() override { inbound_.clear(); }
+  void SetModemLines(uint8_t bits, bool on) override {
+    modem_ = on ? static_cast<uint8_t>(modem_ | bits) : static_cast<uint8_t>(modem_ & ~bits);
+  }
+  uint8_t ModemLines() override { return modem_; }
+  int Descriptor() const override { return -1; }
+  void WaitReadable(int) override {}
+
+  std::array<uint8_t, 8> registers{'N', 0, 0, 0, 0, 0, 0, 0};
+  size_t memory_bytes{64};
+  uint8_t memory_first{0};
+  bool silent{false};
+  std::vector<uint8_t> wire;
+  std::vector<uint8_t> start_bytes;
+  std::array<int, 4> last_frame{};
+
+ private:
+  void SendMemory() {
+    for (size_t i = 0; i < memory_bytes; ++i) {
+      inbound_.push_back(static_cast<uint8_t>(memory_first + i));
+    }
+  }
+
+  uint32_t baud_{9600};
+  std::deque<uint8_t> inbound_;
+  std::vector<uint8_t> command_;
+  uint8_t modem_{0};
+};
+
+class TargetStepTalkerTest : public DebuggerTest {
+ protected:
+  void SetUp() override {
+    frame_.com_port = 1;
+    auto line = std::make_unique<TalkerLine>();
+    line_ = line.get();
+    link_.lines[1] = std::move(line);
+    InstallSerialPort(frame_, link_, 1);
+  }
+
+  TargetLink link_;
+  TalkerLine* line_{nullptr};
+};
+
+TEST_F(TargetStepTalkerTest, StepSendsTheRecordAndDrawsRegistersThenMemory) {
+  SetListing({"", "B600 CE1234", "B603 01"});
+  line_->registers = {'N', 0xD0, 0x80, 0x01, 0x12, 0x34, 0x00, 0x00};
+  line_->memory_first = 0x20;
+
+  EXPECT_EQ(StepOnTarget(frame_, state_, link_, 2), 3);
+  EXPECT_EQ(line_->wire, (std::vector<uint8_t>{'I', 3, 0xCE, 0x12, 0x34}));
+  EXPECT_EQ(state_.registers.x, 0x1234);
+  EXPECT_EQ(ScreenText(59, 2, 15), "1 1 0 1 0 0 0 0");
+  EXPECT_EQ(ScreenText(59, 12, 21), "D= $8001        32769");
+  EXPECT_EQ(frame_.memory_dump_state, 1);
+
+  EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
+  EXPECT_EQ(state_.memory[0], 0x20);
+  EXPECT_EQ(ScreenText(2, 21, 11), "$1000 20 21");
+}
+
+TEST_F(TargetStepTalkerTest, SilentTalkerFailsTheStepAndKeepsThePanel) {
+  SetListing({"B600 4C", "B601 01"});
+  state_.registers.a = 0x42;
+  line_->silent = true;
+  EXPECT_EQ(StepOnTarget(frame_, state_, link_, 1), kStepFailed);
+  EXPECT_EQ(state_.registers.a, 0x42);
+  EXPECT_EQ(ScreenText(59, 10, 4), std::string(4, '\0'));
+}
+
+TEST_F(TargetStepTalkerTest, DumpRequestFollowsThePanelMode) {
+  RequestPanelMemory(frame_, state_, link_);
+  EXPECT_EQ(line_->wire, (std::vector<uint8_t>{'D', 0}));
+  EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
+
+  ToggleMemoryPanel(frame_, state_);
+  line_->wire.clear();
+  RequestPanelMemory(frame_, state_, link_);
+  EXPECT_EQ(line_->wire, (std::vector<uint8_t>{'B', 0}));
+  EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
+  EXPECT_EQ(ScreenText(2, 21, 8), "$00   00");
+}
+
+TEST_F(TargetStepTalkerTest, IncompleteDumpLeavesThePanel) {
+  line_->memory_first = 0x10;
+  RequestPanelMemory(frame_, state_, link_);
+  ASSERT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
+  line_->memory_bytes = 40;
+  line_->memory_first = 0x90;
+  RequestPanelMemory(frame_, state_, link_);
+  EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 1);
+  EXPECT_EQ(ScreenText(8, 21, 2), "10");
+}
+
+TEST_F(TargetStepTalkerTest, StartupExchangeDrawsTheRegistersOfItsNop) {
+  line_->registers = {'N', 0xD4, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+  const int result = StartupExchangeOnTarget(frame_, state_, link_);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(line_->wire[0], 'L');
+  EXPECT_EQ(std::vector<uint8_t>(line_->wire.end() - 3, line_->wire.end()),
+            (std::vector<uint8_t>{'I', 1, 0x01}));
+  EXPECT_EQ(state_.registers.y, 0xFFFF);
+  EXPECT_EQ(ScreenText(59, 15, 21), "Y= $FFFF        65535");
+}
+
+TEST_F(TargetStepTalkerTest, ResetRestartsTheTalkerFromTheEepromAt9600Baud) {
+  EXPECT_EQ(ResetTargetForDebugging(frame_, link_), 0);
+  EXPECT_EQ(line_->start_bytes, (std::vector<uint8_t>{0x00}));
+  EXPECT_EQ(line_->last_frame, (std::array<int, 4>{9600, 8, 0, 1}));
+}
+
+}  // namespace
+}  // namespace morva::testing
