@@ -114,6 +114,7 @@ struct AssemblerState {
   const uint8_t* text_position{nullptr};
   const uint8_t* text_end{nullptr};
   bool include_opened{false};  // the statement just read opened an include
+  bool origin_pending{false};  // the counter moved without a record that pass 2 reads
 
   // Record blocks.
   int block_index{0};

@@ -64,6 +64,7 @@ void ReserveBytes(Assembly& assembly, const uint8_t* operand) {
   // Addresses below $200 are RAM: the bytes exist only as addresses.
   if (state.location_counter < 0x200) {
     state.location_counter = static_cast<uint16_t>(state.location_counter + count);
+    state.origin_pending = true;
     return;
   }
   char number[16];
@@ -91,8 +92,13 @@ void SetOrigin(Assembly& assembly, const uint8_t* operand) {
   AssemblerState& state = assembly.state;
   if (!EvaluateKnownOperand(assembly, operand)) return;
   state.location_counter = state.expression_value;
-  // Every ORG is recorded, also one below $100, so that pass 2 counts the addresses of
-  // code in the first page as pass 1 did.
+  // An origin in the first page is recorded only once bytes follow it (see BeginRecord),
+  // so that RAM variables declared after the code cause no overlap in pass 2.
+  if (state.location_counter < 0x100) {
+    state.origin_pending = true;
+    return;
+  }
+  state.origin_pending = false;
   char address[8];
   std::snprintf(address, sizeof address, "$%04x", static_cast<unsigned>(state.location_counter));
   BeginRecord(assembly, 'b');
@@ -220,7 +226,8 @@ void MoveOrigin(Assembly& assembly, const uint8_t* payload) {
     SetError(state, 30);
     const size_t back = state.location_counter - address;
     state.object_write = back > state.object_write ? 0 : state.object_write - back;
-  } else if (state.location_counter >= 0xFF) {
+  } else if (state.location_counter >= 0xFF || address < 0x100) {
+    // Gaps are filled; in the first page too, where code in RAM leaves room for data.
     for (uint32_t gap = address - state.location_counter; gap > 0; --gap)
       WriteObjectByte(assembly, 0xFF);
     // The gap bytes are not listed.

@@ -241,6 +241,7 @@ int AssembleText(Frame& frame, AssemblerState& state, const uint8_t* text, size_
   state.block_end = {};
   OpenBlock(state, 0);
   state.last_record_is_reserve = false;
+  state.origin_pending = false;
   state.include_depth = 0;
   state.reading_name.clear();
 

@@ -1,6 +1,7 @@
 // Writing the intermediate records of pass 1 into the record blocks. Every write is
 // bounded by the block's hard limit: a line whose records would run past it gets an
 // error instead of overwriting memory.
+#include <cstdio>
 #include <cstring>
 
 #include "assembler/assembler_internal.h"
@@ -20,7 +21,18 @@ void AppendRecordByte(Assembly& assembly, uint8_t byte) {
 }
 
 void BeginRecordForLine(Assembly& assembly, char letter, uint16_t line_number) {
-  assembly.state.last_record_is_reserve = false;
+  AssemblerState& state = assembly.state;
+  // Bytes after an origin that pass 2 does not know of (ORG below $100, RMB below
+  // $200) tell it their address first, so both passes count the same addresses.
+  if (state.origin_pending && letter != 'b' && letter != 'c') {
+    state.origin_pending = false;
+    char address[8];
+    std::snprintf(address, sizeof address, "$%04x", static_cast<unsigned>(state.location_counter));
+    BeginRecordForLine(assembly, 'b', line_number);
+    AppendRecordText(assembly, address);
+    EndRecord(assembly);
+  }
+  state.last_record_is_reserve = false;
   AppendRecordByte(assembly, static_cast<uint8_t>(line_number & 0xFF));
   AppendRecordByte(assembly, static_cast<uint8_t>(line_number >> 8));
   AppendRecordByte(assembly, static_cast<uint8_t>(letter));

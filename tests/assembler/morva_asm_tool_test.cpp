@@ -20,8 +20,13 @@ struct ToolRun {
 class MorvaAsmTool : public ::testing::Test {
  protected:
   MorvaAsmTool() {
+    // The build directory comes from the test runner, or else from where this test
+    // program lies (BUILD/tests/assembler).
     const char* build = std::getenv("MORVA_BUILD_DIR");
-    tool_ = fs::path(build != nullptr ? build : ".") / "tools" / "morva-asm";
+    const fs::path build_directory =
+        build != nullptr ? fs::path(build)
+                         : fs::canonical("/proc/self/exe").parent_path() / ".." / "..";
+    tool_ = fs::absolute(build_directory / "tools" / "morva-asm");
     directory_ = fs::temp_directory_path() /
                  ("morva_asm_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -103,5 +103,24 @@ TEST_F(AssemblerTest, code_in_the_first_page_keeps_its_addresses_in_pass_2) {
   EXPECT_EQ(ListingLines()[1], "0050 01");
 }
 
+TEST_F(AssemblerTest, reserved_bytes_inside_code_in_ram_keep_later_addresses) {
+  Assemble(" ORG $0050\n BRA NEXT\nBUF RMB 2\nNEXT RTS\n LDX #NEXT\n");
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(ImageHex(), "20 02 FF FF 39 CE 00 54");
+  EXPECT_EQ(ListingLines(),
+            (std::vector<std::string>{"", "0050 2002", "", "0054 39", "0055 CE0054<NUL>"}));
+}
+
+TEST_F(AssemblerTest, ram_variables_declared_after_the_code_are_no_overlap) {
+  EXPECT_EQ(Assemble(" ORG $B600\n LDAA COUNT\n ORG $0000\nCOUNT RMB 1\nFLAG RMB 1\n"), 3);
+  EXPECT_EQ(Errors(), "");
+  EXPECT_EQ(ImageHex(), "B6 00 00");
+}
+
+TEST_F(AssemblerTest, code_placed_back_in_the_first_page_is_an_overlap) {
+  Assemble(" ORG $B600\n NOP\n ORG $0040\n NOP\n");
+  EXPECT_EQ(Errors(), "4:30");
+}
+
 }  // namespace
 }  // namespace morva
