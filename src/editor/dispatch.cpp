@@ -384,10 +384,12 @@ Continuation Type(Context& c, uint8_t character) {
     return Continuation::kPass;
   }
   if (!s.insert_mode && at_text && bytes[s.cursor] != kEndOfFileMark) {
+    // Overwriting a line end joins two lines, so the lines are counted again.
+    bool joins = IsLineEnd(bytes[s.cursor]);
     bytes[s.cursor] = character;
     ++s.cursor;
     CursorColumn(c.frame, s);
-    return Continuation::kPass;
+    return joins ? Continuation::kRecount : Continuation::kPass;
   }
   if (!InsertByte(c.frame, s, character)) {
     LimitBeep(c.frame);

@@ -225,9 +225,9 @@ TEST_F(KeyBindingsTest, OverwriteReplacesEvenTheLineEnd) {
   state.insert_mode = 0;
   state.column = 2;
   state.cursor = At(1);
-  Dispatch(frame, state, assembler, hooks, 'X', 0);
-  Dispatch(frame, state, assembler, hooks, 'Y', 0);
-  Dispatch(frame, state, assembler, hooks, 'Z', 0);
+  EXPECT_EQ(Dispatch(frame, state, assembler, hooks, 'X', 0), Continuation::kPass);
+  EXPECT_EQ(Dispatch(frame, state, assembler, hooks, 'Y', 0), Continuation::kRecount);
+  EXPECT_EQ(Dispatch(frame, state, assembler, hooks, 'Z', 0), Continuation::kRecount);
   EXPECT_EQ(Text(), "aXYZcd\r\n\n");
 }
 
