@@ -46,7 +46,7 @@ bool IsWordCharacter(uint8_t byte) {
 // The first CR, LF or the text end at or after the position.
 size_t LineEnd(Context& c, size_t position) {
   while (position < c.state.text_end && !IsLineEnd(c.At(position))) ++position;
-  return std::min(position, std::max(position, c.state.text_end));
+  return position;
 }
 
 // Removes the bytes from `from` to `to` and moves the block marks behind them.

@@ -100,7 +100,6 @@ class WindowPainter {
     int skip = skip_columns_;
     // Columns left of the horizontal scroll are consumed without drawing; a TAB that
     // straddles the window's left edge is drawn with what is left of it.
-    bool tab_straddles = false;
     while (skip > 0) {
       uint8_t byte = Byte();
       if (byte == kLf) {
@@ -121,8 +120,6 @@ class WindowPainter {
         if (countdown == 0) {
           countdown = 8;
           ++position_;
-        } else {
-          tab_straddles = true;
         }
       } else {
         --skip;
@@ -130,7 +127,6 @@ class WindowPainter {
         ++position_;
       }
     }
-    (void)tab_straddles;
     while (remaining > 0) {
       uint8_t byte = Byte();
       int column = width_ - remaining;

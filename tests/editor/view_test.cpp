@@ -72,6 +72,16 @@ TEST_F(ViewTest, ColumnFiftyScrollsSourceAndListingTogether) {
   EXPECT_EQ(RowText(1, 2, 11), "86 01      ");
 }
 
+TEST_F(ViewTest, ATabAcrossTheScrolledLeftEdgeKeepsWhatIsLeftOfIt) {
+  AssemblerLayout();
+  state.listing_width = 0;
+  SetText("\tX\r\n\n");
+  state.column = 50;  // scroll 6: columns 1-5 of the TAB's 1-8 are scrolled away
+  Refresh();
+  EXPECT_EQ(state.horizontal_scroll, 6);
+  EXPECT_EQ(RowText(13, 2, 5), "   X ");
+}
+
 TEST_F(ViewTest, ABlockOverALineEndIsMarkedToTheRightEdge) {
   PlainLayout();
   SetText("abc\r\ndef\r\n\n");
