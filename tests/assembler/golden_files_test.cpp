@@ -32,7 +32,11 @@ class GoldenFiles : public AssemblerTest {
     text << "image:";
     for (size_t at = 0; at < image.size(); at += 16 * 3)
       text << "\n  " << image.substr(at, 16 * 3 - 1);
-    text << "\nerrors: " << Errors() << "\n";
+    // Each error as the INFO box would show it, with the file it belongs to.
+    text << "\nerrors:\n";
+    for (const AssemblerError& error : state_.errors)
+      text << "  " << (error.file.empty() ? "" : error.file + " ") << "Z:" << error.line << " "
+           << ErrorTextUtf8(error.number) << " (" << error.number << ")\n";
     // Without pass 2 there is no listing to show.
     if (state_.pass != 2) return text.str();
     text << "listing:\n";
