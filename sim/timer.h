@@ -30,7 +30,9 @@ class Timer {
 
  private:
   uint64_t Ticks(uint64_t now) const { return base_ticks_ + (now - base_cycle_) / Prescale(); }
-  unsigned Prescale() const { return 1u << (2 * (tmsk2_ & 3)); }
+  // PR1:PR0 = 00, 01, 10, 11 divide E by 1, 4, 8, 16.
+  unsigned Prescale() const { return kPrescale[tmsk2_ & 3]; }
+  static constexpr unsigned kPrescale[4] = {1, 4, 8, 16};
 
   uint64_t base_cycle_{0};
   uint64_t base_ticks_{0};
