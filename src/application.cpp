@@ -9,7 +9,10 @@ namespace morva {
 Application::Application(Frame& frame, ProgramRunner runner)
     : frame_(frame),
       runner_(std::move(runner)),
-      target_(std::make_unique<TargetConnection>(frame, debugger_)) {}
+      target_(std::make_unique<TargetConnection>(frame, debugger_)) {
+  // The loop keeps this record current, so a signal can save modified text at once.
+  editor_.emergency_copy = &emergency_copy_;
+}
 
 Application::~Application() = default;
 
