@@ -111,11 +111,13 @@ void ListingStep(Assembly& assembly) {
       fits = PutListingByte(assembly, kLineFeed);
       ++state.listing_line_counter;
     }
-    char address[8];
-    std::snprintf(address, sizeof address, "%04X ",
-                  static_cast<unsigned>(state.previous_record_address));
+    // "%04X " of the record's address, through the table of hexadecimal pairs.
+    const uint16_t address = state.previous_record_address;
+    const char text[5] = {kHexPairs[(address >> 8) * 2], kHexPairs[(address >> 8) * 2 + 1],
+                          kHexPairs[(address & 0xFF) * 2], kHexPairs[(address & 0xFF) * 2 + 1],
+                          ' '};
     for (size_t i = 0; fits && i < 5; ++i)
-      fits = PutListingByte(assembly, static_cast<uint8_t>(address[i]));
+      fits = PutListingByte(assembly, static_cast<uint8_t>(text[i]));
     for (size_t at = state.listing_read; fits && at < state.object_write; ++at) {
       const uint8_t byte = state.object_image[at];
       fits = PutListingByte(assembly, static_cast<uint8_t>(kHexPairs[byte * 2])) &&
