@@ -19,4 +19,6 @@ cmake --build build-fuzz --target assembler_fuzz
 corpus=$(mktemp -d)
 build-fuzz/fuzz/assembler_fuzz -runs=200000 -max_len=4096 "$corpus" tests/assembler/golden
 rm -rf "$corpus"
+# The fuzz targets, for a bounded time each, under ASan + UBSan.
+scripts/fuzz.sh 20
 echo "All tests passed (normal and sanitizer builds)."

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang under ASan + UBSan and runs each for the given
+# number of seconds (default 20) or, with "-runs N", for N executions.
+# A crash stops the script with the fuzzer's report; crash inputs land in build-fuzz/findings/.
+set -e
+cd "$(dirname "$0")/.."
+top=$(pwd)
+limit="-max_total_time=${1:-20}"
+[ "$1" = "-runs" ] && limit="-runs=$2"
+CC=clang CXX=clang++ scripts/build.sh build-fuzz -DMORVA_FUZZ=ON -DMORVA_SANITIZE=ON \
+  -DMORVA_TESTS=OFF -DMORVA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+mkdir -p build-fuzz/findings
+for target in build-fuzz/fuzz/*_fuzz; do
+  name=$(basename "$target")
+  corpus="build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds="$top/fuzz/seeds/$name"
+  [ -d "$seeds" ] || seeds=""
+  echo "== $name ($limit)"
+  ASAN_OPTIONS=detect_leaks=0 "$target" $limit -max_len=4096 -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/findings/$name-" "$corpus" $seeds 2>&1 |
+    grep -E "stat::number_of_executed_units|Done|ERROR|SUMMARY" || true
+  if ls build-fuzz/findings/"$name"-* >/dev/null 2>&1; then
+    echo "$name found a failing input: $(ls build-fuzz/findings/"$name"-*)" >&2
+    exit 1
+  fi
+done
