@@ -21,10 +21,15 @@ int LookUpMnemonic(const AssemblerState& state) {
   if (first < 'A' || first > 'Z') return -1;
   const uint8_t start = LetterIndex[first - 'A'];
   if (start == kNoRows) return -1;
+  // The name padded with NULs like a row's mnemonic, so that one fixed-size comparison
+  // includes the terminator: LDA does not match LDAA.
+  char key[kMnemonicFieldSize] = {};
+  for (size_t i = 0; state.mnemonic_buffer[i] != '\0'; ++i) {
+    if (i == kMnemonicFieldSize - 1) return -1;
+    key[i] = state.mnemonic_buffer[i];
+  }
   for (unsigned row = start; row < start + LetterCounts[first - 'A']; ++row) {
-    // The row's NUL padding makes the comparison include the terminator.
-    if (std::strncmp(OpcodeTable[row].mnemonic, state.mnemonic_buffer, kMnemonicFieldSize) == 0 &&
-        std::strlen(state.mnemonic_buffer) < kMnemonicFieldSize)
+    if (std::memcmp(OpcodeTable[row].mnemonic, key, kMnemonicFieldSize) == 0)
       return static_cast<int>(row);
   }
   return -1;
