@@ -1,0 +1,285 @@
+// The link against the simulated board: the talker uploaded through the bootloader
+// into a fresh EEPROM, its commands, and EEPROM downloads read back from the chip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+#include "frame/frame.h"
+#include "frame/screen.h"
+#include "hc11sim_runner.h"
+#include "platform/system_clock.h"
+#include "target/live_console.h"
+#include "target/target.h"
+
+namespace morva {
+namespace {
+
+using testing::Hc11SimOptions;
+using testing::Hc11SimRunner;
+using testing::LiveConsole;
+
+// A board, a program around it, and the link between them on COM2.
+class BoardLink : public ::testing::Test {
+ protected:
+  void StartBoard(Hc11SimOptions options) {
+    options.reset_on_break = true;
+    if (const char* trace = std::getenv("MORVA_TEST_TRACE")) options.trace_path = trace;
+    sim_ = std::make_unique<Hc11SimRunner>(options);
+    ASSERT_TRUE(sim_->Started()) << sim_->LastError();
+    link_.lines[1] = std::make_unique<SerialDevice>(sim_->LinkPath());
+    console_.PressKeyWhenScreenShows("UPLOAD OKAY");
+  }
+
+  // Runs Link set-up; on failure the screen goes into the test's output.
+  bool SetUp_Link() {
+    bool present = LinkSetUp(frame_, link_);
+    if (!present) {
+      std::string screen;
+      for (int row = 1; row <= 25; ++row) screen += ScreenRow(row) + "\n";
+      ADD_FAILURE() << "no target; the screen:\n" << screen << sim_->Status();
+    }
+    return present;
+  }
+
+  std::string ScreenRow(int row) {
+    char text[81];
+    ReadRowText(frame_.video(), 1, row, 80, text);
+    return text;
+  }
+  bool ScreenShows(const std::string& text) {
+    for (int row = 1; row <= 25; ++row) {
+      if (ScreenRow(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  SystemClock clock_;
+  LiveConsole console_{clock_};
+  Frame frame_{console_, clock_};
+  TargetLink link_;
+  std::unique_ptr<Hc11SimRunner> sim_;
+};
+
+std::vector<uint8_t> Talker() {
+  auto image = TalkerImage();
+  return {image.begin(), image.end()};
+}
+
+TEST_F(BoardLink, UploadsTheTalkerIntoAFreshEepromAndFindsItAgain) {
+  StartBoard({});
+  ASSERT_TRUE(SetUp_Link());
+  EXPECT_TRUE(ScreenShows("!!!   UPLOAD OKAY    !!!"));
+  EXPECT_TRUE(ScreenShows("bytes = 210"));
+  EXPECT_EQ(sim_->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size())), Talker());
+  EXPECT_EQ(link_.target_config & 0xF0, 0x00);
+
+  // A second set-up finds the talker with the first "Q".
+  ClearScreen(frame_.video(), 0x07);
+  ASSERT_TRUE(SetUp_Link());
+  EXPECT_FALSE(ScreenShows("UPLOAD OKAY"));
+}
+
+TEST_F(BoardLink, SwitchesTheEepromOnFirstWhenConfigHasItOff) {
+  StartBoard({.config = 0x0C});
+  ASSERT_TRUE(SetUp_Link());
+  EXPECT_EQ(link_.target_config & 0x01, 0x01);
+  EXPECT_EQ(sim_->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size())), Talker());
+}
+
+TEST_F(BoardLink, UploadsToThe811E2AtF800) {
+  StartBoard({.part = "811e2"});
+  ASSERT_TRUE(SetUp_Link());
+  EXPECT_EQ(link_.target_config & 0xF0, 0xF0);
+  EXPECT_EQ(sim_->ReadMemory(0xF800, static_cast<unsigned>(TalkerImage().size())), Talker());
+  for (int i = 0; i < 3; ++i) {
+    int64_t t0 = clock_.NowMilliseconds();
+    FlushPort(link_, 1);
+    const uint8_t q[] = {'Q'};
+    SendBlock(link_, 1, q);
+    uint8_t b = 0;
+    int r = ReceiveByte(frame_, link_, 1, b, 10);
+    fprintf(stderr, "DEBUG probe r=%d b=%02x %lld ms\n", r, b,
+            (long long)(clock_.NowMilliseconds() - t0));
+    ReceiveByte(frame_, link_, 1, b, 10);
+  }
+  CommandRecord nop;
+  nop.count = 1;
+  nop.bytes[0] = 0x01;
+  auto r0 = sim_->Registers();
+  int64_t t0 = clock_.NowMilliseconds();
+  EXPECT_EQ(ExecuteInstruction(frame_, link_, nop), 0);
+  auto r1 = sim_->Registers();
+  int64_t t1 = clock_.NowMilliseconds();
+  fprintf(stderr, "DEBUG cycles %llu in %lld ms pc=%04x\n",
+          (unsigned long long)(r1->cycles - r0->cycles), (long long)(t1 - t0), r1->pc);
+  EXPECT_EQ(link_.last_reply[0], 'N');
+}
+
+TEST_F(BoardLink, RetriesBytesThatDoNotTakeAtFirst) {
+  // Pulses of 3.3 ms fail, the retried ones add up: the upload still goes through.
+  StartBoard({.program_threshold_ms = 3.5});
+  ASSERT_TRUE(SetUp_Link());
+  auto written = sim_->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size()));
+  EXPECT_EQ(written.size(), TalkerImage().size());
+}
+
+// A board whose EEPROM already holds the talker (uploaded once for all these tests),
+// started from the bootloader with 0x00 as F8 does.
+class TalkerOnBoard : public BoardLink {
+ protected:
+  static void SetUpTestSuite() {
+    eeprom_file_ = ::testing::TempDir() + "target_talker_eeprom.bin";
+    std::remove(eeprom_file_.c_str());
+    SystemClock clock;
+    LiveConsole console(clock);
+    console.PressKeyWhenScreenShows("UPLOAD OKAY");
+    Frame frame(console, clock);
+    TargetLink link;
+    Hc11SimRunner sim({.reset_on_break = true, .eeprom_path = eeprom_file_});
+    ASSERT_TRUE(sim.Started()) << sim.LastError();
+    link.lines[1] = std::make_unique<SerialDevice>(sim.LinkPath());
+    ASSERT_TRUE(LinkSetUp(frame, link));
+    sim.Stop();
+  }
+  void SetUp() override {
+    std::string copy = ::testing::TempDir() + "target_talker_eeprom_copy.bin";
+    ASSERT_EQ(std::system(("cp " + eeprom_file_ + " " + copy).c_str()), 0);
+    StartBoard({.eeprom_path = copy});
+    SetLineParameters(link_, 1, 9600, 8, 0, 1);
+    InstallSerialPort(frame_, link_, 1);
+    ASSERT_EQ(ResetPrompt(frame_, link_, 10, 5, 0x00, 1), 0);
+    ASSERT_TRUE(SetUp_Link());
+    EXPECT_FALSE(ScreenShows("UPLOAD OKAY"));
+    frame_.mode_flags = kModeAssembler | kModeDownload | kModeTarget;
+  }
+  // Polls Collect memory until the reply is complete or a second has passed.
+  bool CollectAll() {
+    int64_t until = clock_.NowMilliseconds() + 1000;
+    while (clock_.NowMilliseconds() < until) {
+      if (CollectMemory(frame_, link_) == 0) return true;
+      WaitTickBoundary(frame_, link_, 1);
+    }
+    return false;
+  }
+  // Executes one instruction and, as the main loop does before the next step, takes in
+  // the 64 memory bytes that follow the registers.
+  int Execute(std::vector<uint8_t> bytes) {
+    CommandRecord record;
+    record.count = static_cast<uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+    int result = ExecuteInstruction(frame_, link_, record);
+    if (result == 0 && !CollectAll()) return -9;
+    return result;
+  }
+  static inline std::string eeprom_file_;
+};
+
+TEST_F(TalkerOnBoard, StartupExchangeClearsUserRamAndReportsRegisters) {
+  ASSERT_TRUE(sim_->WriteMemory(0x0010, {0x55, 0xAA}));
+  ASSERT_EQ(StartupExchange(frame_, link_), 0);
+  EXPECT_EQ(link_.last_reply[0], 'N');
+  EXPECT_EQ(link_.last_reply[1] & 0x10, 0x10);  // the restart CCR has I set
+  ASSERT_TRUE(CollectAll());
+  EXPECT_EQ(sim_->ReadMemory(0x0000, 0x50), std::vector<uint8_t>(0x50, 0));
+}
+
+TEST_F(TalkerOnBoard, ExecutesInstructionsWithTheUsersRegisters) {
+  ASSERT_EQ(Execute({0x86, 0x42}), 0);  // LDAA #$42
+  EXPECT_EQ(link_.last_reply[2], 0x42);
+  ASSERT_EQ(Execute({0xCE, 0x12, 0x34}), 0);  // LDX #$1234
+  EXPECT_EQ(link_.last_reply[2], 0x42);
+  EXPECT_EQ(link_.last_reply[4], 0x12);
+  EXPECT_EQ(link_.last_reply[5], 0x34);
+  ASSERT_EQ(Execute({0x18, 0xCE, 0xBE, 0xEF}), 0);  // LDY #$BEEF
+  EXPECT_EQ(link_.last_reply[6], 0xBE);
+  EXPECT_EQ(link_.last_reply[7], 0xEF);
+  ASSERT_EQ(Execute({0x36}), 0);  // PSHA: the frame moves below the pushed byte
+  ASSERT_EQ(Execute({0x33}), 0);  // PULB
+  EXPECT_EQ(link_.last_reply[3], 0x42);
+}
+
+TEST_F(TalkerOnBoard, ReportsTakenAndNotTakenBranches) {
+  ASSERT_EQ(Execute({0x86, 0x00}), 0);  // LDAA #0: Z set
+  ASSERT_EQ(Execute({0x27, 0x03}), 0);  // BEQ +3
+  EXPECT_EQ(link_.last_reply[0], 'B');
+  ASSERT_EQ(Execute({0x26, 0x03}), 0);  // BNE +3
+  EXPECT_EQ(link_.last_reply[0], 'N');
+}
+
+TEST_F(TalkerOnBoard, DumpsRamAndTheRegisterBlock) {
+  ASSERT_TRUE(sim_->WriteMemory(0x0000, {1, 2, 3, 4}));
+  RequestMemory(frame_, link_, false);
+  ASSERT_TRUE(CollectAll());
+  EXPECT_EQ(std::vector<uint8_t>(link_.memory.begin(), link_.memory.begin() + 64),
+            sim_->ReadMemory(0x0000, 64));
+  RequestMemory(frame_, link_, true);
+  ASSERT_TRUE(CollectAll());
+  EXPECT_EQ(link_.memory[0x2B], 0x30);  // BAUD as the talker set it
+  EXPECT_EQ(link_.memory[0x2D], 0x0C);  // SCCR2
+  // An "I" after "D" carries the register block too.
+  ASSERT_EQ(Execute({0x01}), 0);
+  ASSERT_TRUE(CollectAll());
+  EXPECT_EQ(link_.memory[0x2B], 0x30);
+}
+
+TEST_F(TalkerOnBoard, CountByteDigitMeansTheSameAsTheValue) {
+  FlushPort(link_, 1);
+  const uint8_t command[] = {'I', '3', 0xC6, 0x07, 0x01};  // LDAB #7; NOP
+  SendBlock(link_, 1, command);
+  uint8_t byte = 0;
+  std::vector<uint8_t> reply;
+  while (reply.size() < 3 + 8 + 64 && ReceiveByte(frame_, link_, 1, byte, 4) == 0) {
+    reply.push_back(byte);
+  }
+  ASSERT_EQ(reply.size(), 3u + 8 + 64);
+  EXPECT_EQ(reply[3], 'N');
+  EXPECT_EQ(reply[3 + 3], 0x07);
+}
+
+TEST_F(TalkerOnBoard, ACommandCutOffBySilenceRestartsTheTalker) {
+  FlushPort(link_, 1);
+  const uint8_t lone[] = {'B'};
+  SendBlock(link_, 1, lone);
+  WaitTickBoundaries(frame_, link_, 1, 12);  // over half a second
+  FlushPort(link_, 1);
+  const uint8_t probe[] = {'Q'};
+  SendBlock(link_, 1, probe);
+  uint8_t answer = 0;
+  ASSERT_EQ(ReceiveByte(frame_, link_, 1, answer, 2), 0);
+  EXPECT_EQ(answer, 'S');
+}
+
+TEST_F(TalkerOnBoard, DownloadsOnlyTheUserAreaAndOnlyWhenChanged) {
+  std::vector<uint8_t> program(300);
+  std::iota(program.begin(), program.end(), 0);
+  DownloadAfterAssembly(frame_, link_, 0xB600, program);
+  EXPECT_EQ(sim_->ReadMemory(0xB700, 44),
+            std::vector<uint8_t>(program.begin() + 256, program.end()));
+  EXPECT_EQ(sim_->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size())), Talker());
+  EXPECT_TRUE(ScreenShows("SAVE"));
+
+  // Rewriting changed bytes over programmed ones needs the byte erase.
+  program[260] = 0xFF;
+  program[261] = 0x00;
+  program[299] = 0xA5;
+  DownloadAfterAssembly(frame_, link_, 0xB600, program);
+  EXPECT_EQ(sim_->ReadMemory(0xB700, 44),
+            std::vector<uint8_t>(program.begin() + 256, program.end()));
+
+  // The talker still answers afterwards.
+  CommandRecord nop;
+  nop.count = 1;
+  nop.bytes[0] = 0x01;
+  EXPECT_EQ(ExecuteInstruction(frame_, link_, nop), 0);
+}
+
+TEST_F(TalkerOnBoard, DownloadsAProgramInTheUserAreaAtItsOwnAddress) {
+  std::vector<uint8_t> program = {0x86, 0x01, 0x39};
+  DownloadAfterAssembly(frame_, link_, 0xB780, program);
+  EXPECT_EQ(sim_->ReadMemory(0xB780, 3), program);
+}
+
+}  // namespace
+}  // namespace morva
