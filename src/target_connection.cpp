@@ -1,30 +1,57 @@
 #include "target_connection.h"
 
+#include "debugger/target_step_talker.h"
+
 namespace morva {
 
-TargetConnection::TargetConnection(Frame& frame, DebuggerState& debugger)
-    : frame_(frame), debugger_(debugger) {}
-
-TargetConnection::~TargetConnection() = default;
-
 bool TargetConnection::LinkSetUp() {
-  return false;
+  return morva::LinkSetUp(frame_, link_);
 }
-void TargetConnection::StartupExchange() {}
+
+void TargetConnection::StartupExchange() {
+  StartupExchangeOnTarget(frame_, debugger_, link_);
+}
+
 int TargetConnection::CollectMemory() {
-  return 0;
+  return CollectPanelMemory(frame_, debugger_, link_);
 }
-void TargetConnection::RequestMemory() {}
-void TargetConnection::DownloadAfterAssembly(uint16_t, std::span<const uint8_t>) {}
-int TargetConnection::Step(int) {
-  return 0;
+
+void TargetConnection::RequestMemory() {
+  RequestPanelMemory(frame_, debugger_, link_);
 }
-void TargetConnection::ResetTarget() {}
-void TargetConnection::DrainLine() {}
-void TargetConnection::ReleasePort() {}
-void TargetConnection::TakePortBack() {}
+
+void TargetConnection::DownloadAfterAssembly(uint16_t start, std::span<const uint8_t> image) {
+  morva::DownloadAfterAssembly(frame_, link_, start, image);
+}
+
+int TargetConnection::Step(int current_line) {
+  return StepOnTarget(frame_, debugger_, link_, current_line);
+}
+
+void TargetConnection::ResetTarget() {
+  ResetTargetForDebugging(frame_, link_);
+}
+
+void TargetConnection::DrainLine() {
+  // Until the line has been quiet for a tick, or the user presses a key.
+  uint8_t byte = 0;
+  while (!frame_.console.KeyWaiting() &&
+         ReceiveByte(frame_, link_, frame_.com_port, byte, 1) == 0) {
+  }
+}
+
+void TargetConnection::ReleasePort() {
+  RemoveSerialPort(link_, frame_.com_port);
+}
+
+void TargetConnection::TakePortBack() {
+  SetLineParameters(link_, frame_.com_port, 9600, 8, 0, 1);
+  InstallSerialPort(frame_, link_, frame_.com_port);
+  FlushPort(link_, frame_.com_port);
+}
+
 int TargetConnection::SerialDescriptor() {
-  return -1;
+  return morva::SerialDescriptor(link_, frame_.com_port);
 }
 
 }  // namespace morva
