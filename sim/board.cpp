@@ -90,6 +90,7 @@ void Board::AdvancePeripherals() {
     const std::optional<double> edge = tx.NextFallingEdge(host_receiver_.HuntFrom());
     next_host_check_ = edge ? *edge + 9.5 * bit : kNever;
     tx.DropBefore(host_receiver_.HuntFrom() - 20 * bit);
+    if (!edge) tx.DropAllButLast();
   }
   if (options_.reset_on_break) {
     if (sci_.rx_line().TakeLongSpace(now_time)) Reset(BoardMode::kBootstrap, "break");

@@ -314,12 +314,16 @@ constexpr uint8_t kIllegalOpcodeCycles = 14;
 // The E cycles from an interrupt request to the first handler instruction.
 constexpr uint8_t kInterruptCycles = 12;
 
-// Returns the operation row of a mnemonic, or nullptr.
-constexpr const OperationRow* FindOperationRow(std::string_view mnemonic) {
-  for (const OperationRow& row : kOperationRows) {
-    if (mnemonic == row.mnemonic) return &row;
+constexpr int kOperationRowCount =
+    static_cast<int>(sizeof kOperationRows / sizeof kOperationRows[0]);
+
+// Returns the index of a mnemonic's operation row, or -1. (An index, not a pointer:
+// GCC's sanitizers cannot compare pointers in constant expressions.)
+constexpr int FindOperationRow(std::string_view mnemonic) {
+  for (int i = 0; i < kOperationRowCount; ++i) {
+    if (mnemonic == kOperationRows[i].mnemonic) return i;
   }
-  return nullptr;
+  return -1;
 }
 
 // The pages behind the prebytes, numbered for the decode table.
@@ -356,8 +360,9 @@ constexpr DecodeTable BuildDecodeTable() {
   DecodeTable table{};
   for (const DecodedOpcode& opcode : kDecodedOpcodes) {
     const OpcodeRow& row = OpcodeTable[opcode.row];
-    const OperationRow* operation = FindOperationRow(row.mnemonic);
-    if (operation == nullptr) continue;  // caught by the static_assert below
+    const int operation_index = FindOperationRow(row.mnemonic);
+    if (operation_index < 0) continue;  // caught by the static_assert below
+    const OperationRow* operation = &kOperationRows[operation_index];
     unsigned position = 0;
     for (unsigned i = 0; i < FieldCount(row); ++i) {
       const OpcodeField& field = row.fields[i];
@@ -388,8 +393,9 @@ namespace instruction_set_checks {
 // Returns whether every decoded opcode found its operation and a non-zero cycle count.
 constexpr bool EveryOpcodeHasCycles() {
   for (const DecodedOpcode& opcode : kDecodedOpcodes) {
-    const OperationRow* operation = FindOperationRow(OpcodeTable[opcode.row].mnemonic);
-    if (operation == nullptr) return false;
+    const int operation_index = FindOperationRow(OpcodeTable[opcode.row].mnemonic);
+    if (operation_index < 0) return false;
+    const OperationRow* operation = &kOperationRows[operation_index];
     const unsigned fields = FieldCount(OpcodeTable[opcode.row]);
     for (unsigned i = 0; i < fields; ++i) {
       if (operation->cycles[i] == 0) return false;

@@ -159,6 +159,7 @@ void Sci::Advance(double now) {
     const std::optional<double> edge = rx_line_.NextFallingEdge(receiver_.HuntFrom());
     next_receive_check_ = edge ? *edge + 9.5 * bit : kNever;
     rx_line_.DropBefore(receiver_.HuntFrom() - 20 * bit);
+    if (!edge) rx_line_.DropAllButLast();
   }
   if (idle_due_ >= 0 && now >= idle_due_) {
     const std::optional<double> edge = rx_line_.NextFallingEdge(idle_due_ - 10 * BitTime());

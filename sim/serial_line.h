@@ -32,12 +32,18 @@ class SerialLine {
   // Returns the end of the last queued frame (the line is idle high after it).
   double End() const { return frames_.empty() ? dropped_end_ : frames_.back().End(); }
   bool Empty() const { return frames_.empty(); }
+  size_t Size() const { return frames_.size(); }
   // Returns the line level (true = mark) at time t.
   bool Level(double t) const;
   // Returns the first falling edge at or after t among the queued frames.
   std::optional<double> NextFallingEdge(double t) const;
   // Forgets frames that ended before t.
   void DropBefore(double t);
+  // Forgets every frame but the last (when no edge is queued, the earlier frames of a
+  // space cannot matter to a receiver any more).
+  void DropAllButLast() {
+    if (frames_.size() > 1) DropBefore(frames_.back().start);
+  }
   // Forgets everything (a reset of the wire's ends).
   void Clear();
 

@@ -48,6 +48,12 @@ TEST_F(BootstrapTest, rom_announces_itself_with_one_break_character) {
   EXPECT_EQ(sim->host_received.size(), 1u);  // the break goes on, but is one character
 }
 
+TEST_F(BootstrapTest, an_endless_break_does_not_pile_up_on_the_wire) {
+  Start();
+  sim->WaitMs(1000);  // about 800 break characters
+  EXPECT_LE(sim->board.sci().tx_line().Size(), 2u);
+}
+
 TEST_F(BootstrapTest, ff_at_1200_baud_selects_the_1200_baud_download_with_echo) {
   Start();
   sim->HostSend({0xFF}, 1200);
