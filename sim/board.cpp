@@ -11,6 +11,7 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // Register offsets the board handles itself (the timer and SCI ranges go to them).
 constexpr unsigned kPortD = 0x08;
+constexpr unsigned kSpcr = 0x28;
 constexpr unsigned kBprot = 0x35;
 constexpr unsigned kOption = 0x39;
 constexpr unsigned kPprog = 0x3B;
@@ -44,6 +45,7 @@ Board::Board(const BoardOptions& options)
   sci_.SetObserver(this);
   if (options.reset_on_break) sci_.rx_line().SetLongSpaceLength(options.long_space_cycles);
   Reset(BoardMode::kBootstrap, "power on");
+  resets_ = 0;  // the count starts with the first reset a user of the board asks for
 }
 
 // Resets the registers and peripherals, latches CONFIG and loads the reset vector.
@@ -229,7 +231,8 @@ void Board::WriteRegister(unsigned offset, uint8_t value) {
 
 // Logs the first access to a register the simulator only stores.
 void Board::NoteUnmodelledRegister(unsigned offset) {
-  if (logged_[offset] || offset == kOption || offset == kPortD) return;
+  // The boot ROM sets SPCR's wire-or bit; storing it is all the board needs.
+  if (logged_[offset] || offset == kOption || offset == kPortD || offset == kSpcr) return;
   logged_[offset] = true;
   char message[96];
   const char* name = kStorageNames[offset];

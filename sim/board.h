@@ -97,6 +97,7 @@ class Board : public Bus, private SciObserver {
   Timer& timer() { return timer_; }
   BoardMode mode() const { return mode_; }
   uint64_t now() const { return cpu_.cycles; }
+  // Resets since construction (the power-on reset of the constructor not counted).
   uint64_t resets() const { return resets_; }
   std::array<uint8_t, kRamSize>& ram() { return ram_; }
 

@@ -209,3 +209,64 @@ TEST_F(EepromTest, persistence_file_round_trips_eeprom_and_config) {
 
 }  // namespace
 }  // namespace morva::sim
+
+namespace morva::sim {
+namespace {
+
+// A loader-style routine in RAM: program $42 into $B600 with 3.3 ms pulses (950 passes
+// of a 7-cycle loop), read back, retry while the counter in B lasts, then SWI.
+// clang-format off
+const uint8_t kVerifiedProgramming[] = {
+  0xCE, 0x10, 0x00,        // 0000       LDX  #$1000
+  0xC6, 0x03,              // 0003       LDAB #3
+  0x86, 0x02,              // 0005 prog  LDAA #$02
+  0xA7, 0x3B,              // 0007       STAA PPROG,X
+  0x86, 0x42,              // 0009       LDAA #$42
+  0xB7, 0xB6, 0x00,        // 000B       STAA $B600
+  0x86, 0x03,              // 000E       LDAA #$03
+  0xA7, 0x3B,              // 0010       STAA PPROG,X
+  0x18, 0xCE, 0x03, 0xB6,  // 0012       LDY  #950
+  0x18, 0x09,              // 0016 delay DEY
+  0x26, 0xFC,              // 0018       BNE  delay
+  0x6F, 0x3B,              // 001A       CLR  PPROG,X
+  0xB6, 0xB6, 0x00,        // 001C       LDAA $B600
+  0x81, 0x42,              // 001F       CMPA #$42
+  0x27, 0x03,              // 0021       BEQ  done
+  0x5A,                    // 0023       DECB
+  0x26, 0xDF,              // 0024       BNE  prog
+  0x3F,                    // 0026 done  SWI
+};
+// clang-format on
+
+// Runs the routine; returns the retry counter left in B.
+uint8_t RunVerifiedProgramming(testing::SpinningBoard& sim) {
+  for (unsigned i = 0; i < sizeof kVerifiedProgramming; ++i) {
+    sim.board.ram()[i] = kVerifiedProgramming[i];
+  }
+  sim.board.ram()[0xF4] = 0x20;  // SWI pseudo-vector: BRA *
+  sim.board.ram()[0xF5] = 0xFE;
+  sim.board.cpu().regs.pc = 0x0000;
+  sim.board.cpu().regs.sp = 0x00FF;
+  sim.WaitMs(30);
+  EXPECT_EQ(sim.board.cpu().regs.pc, 0x00F4);
+  return sim.board.cpu().regs.b;
+}
+
+TEST(EepromRetry, short_verified_pulses_take_at_the_default_threshold) {
+  testing::SpinningBoard sim;
+  EXPECT_EQ(RunVerifiedProgramming(sim), 3);  // first read-back was right
+  EXPECT_EQ(sim.board.Peek(0xB600), 0x42);
+  EXPECT_EQ(sim.board.eeprom().short_pulses(), 0u);
+}
+
+TEST(EepromRetry, raised_threshold_sends_the_routine_through_its_retries) {
+  BoardOptions options;
+  options.program_threshold = 7000;  // 3.5 ms: longer than the routine's pulses
+  testing::SpinningBoard sim(options);
+  EXPECT_EQ(RunVerifiedProgramming(sim), 0);
+  EXPECT_EQ(sim.board.Peek(0xB600), 0xFF);
+  EXPECT_EQ(sim.board.eeprom().short_pulses(), 3u);
+}
+
+}  // namespace
+}  // namespace morva::sim
