@@ -30,9 +30,6 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 const uint8_t* NextLine(const uint8_t* position, const uint8_t* end);
 // Returns the first position from `position` whose character is at or below 0x20.
 const uint8_t* TokenEnd(const uint8_t* position);
-// Returns the first position from `position` whose character is above 0x20 or is a
-// line feed.
-const uint8_t* SkipBlanks(const uint8_t* position);
 
 // --- Records --------------------------------------------------------------------------
 

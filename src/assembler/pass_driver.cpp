@@ -204,11 +204,6 @@ const uint8_t* TokenEnd(const uint8_t* position) {
   return position;
 }
 
-const uint8_t* SkipBlanks(const uint8_t* position) {
-  while (*position <= 0x20 && *position != kLineFeed) ++position;
-  return position;
-}
-
 [[noreturn]] void AssemblerFatalExit(Frame& frame, const char* message) {
   FatalExit(frame, message);
 }
