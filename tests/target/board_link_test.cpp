@@ -93,36 +93,40 @@ TEST_F(BoardLink, UploadsToThe811E2AtF800) {
   ASSERT_TRUE(SetUp_Link());
   EXPECT_EQ(link_.target_config & 0xF0, 0xF0);
   EXPECT_EQ(sim_->ReadMemory(0xF800, static_cast<unsigned>(TalkerImage().size())), Talker());
-  for (int i = 0; i < 3; ++i) {
-    int64_t t0 = clock_.NowMilliseconds();
-    FlushPort(link_, 1);
-    const uint8_t q[] = {'Q'};
-    SendBlock(link_, 1, q);
-    uint8_t b = 0;
-    int r = ReceiveByte(frame_, link_, 1, b, 10);
-    fprintf(stderr, "DEBUG probe r=%d b=%02x %lld ms\n", r, b,
-            (long long)(clock_.NowMilliseconds() - t0));
-    ReceiveByte(frame_, link_, 1, b, 10);
-  }
+  // The dump address is set first: after power-up it points anywhere.
+  RequestMemory(frame_, link_, false);
+  WaitTickBoundaries(frame_, link_, 1, 3);
+  EXPECT_EQ(CollectMemory(frame_, link_), 0);
   CommandRecord nop;
   nop.count = 1;
   nop.bytes[0] = 0x01;
-  auto r0 = sim_->Registers();
-  int64_t t0 = clock_.NowMilliseconds();
   EXPECT_EQ(ExecuteInstruction(frame_, link_, nop), 0);
-  auto r1 = sim_->Registers();
-  int64_t t1 = clock_.NowMilliseconds();
-  fprintf(stderr, "DEBUG cycles %llu in %lld ms pc=%04x\n",
-          (unsigned long long)(r1->cycles - r0->cycles), (long long)(t1 - t0), r1->pc);
   EXPECT_EQ(link_.last_reply[0], 'N');
+  WaitTickBoundaries(frame_, link_, 1, 3);
+  EXPECT_EQ(CollectMemory(frame_, link_), 0);
+
+  // A program from $F800 has its bytes from $FC00 on written there.
+  frame_.mode_flags = kModeAssembler | kModeDownload | kModeTarget;
+  std::vector<uint8_t> program(0x400 + 40);
+  for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<uint8_t>(i * 7);
+  DownloadAfterAssembly(frame_, link_, 0xF800, program);
+  EXPECT_EQ(sim_->ReadMemory(0xFC00, 40),
+            std::vector<uint8_t>(program.begin() + 0x400, program.end()));
+  EXPECT_EQ(sim_->ReadMemory(0xF800, static_cast<unsigned>(TalkerImage().size())), Talker());
 }
 
-TEST_F(BoardLink, RetriesBytesThatDoNotTakeAtFirst) {
-  // Pulses of 3.3 ms fail, the retried ones add up: the upload still goes through.
+TEST_F(BoardLink, RetriesBytesThatDoNotTakeAndGivesUpWhenTheyNeverDo) {
+  // Every 3.3 ms pulse is too short: the first byte is programmed three times, then the
+  // spent retry counter keeps the next byte's echo from coming in time.
   StartBoard({.program_threshold_ms = 3.5});
-  ASSERT_TRUE(SetUp_Link());
-  auto written = sim_->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size()));
-  EXPECT_EQ(written.size(), TalkerImage().size());
+  EXPECT_FALSE(LinkSetUp(frame_, link_));
+  EXPECT_TRUE(ScreenShows("config = 0D bytes = 210"));
+  EXPECT_FALSE(ScreenShows("UPLOAD OKAY"));
+  std::string status = sim_->Status();
+  auto at = status.find("short_pulses=");
+  ASSERT_NE(at, std::string::npos) << status;
+  EXPECT_GE(std::stoi(status.substr(at + 13)), 4) << status;
+  EXPECT_NE(sim_->ReadMemory(0xB600, 1), std::vector<uint8_t>{TalkerImage()[0]});
 }
 
 // A board whose EEPROM already holds the talker (uploaded once for all these tests),
