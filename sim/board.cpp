@@ -66,12 +66,14 @@ void Board::Reset(BoardMode mode, const char* reason) {
   if (observer_ != nullptr) observer_->OnReset(reason);
 }
 
+// Runs one CPU step and the peripherals after it; returns its E cycles.
 unsigned Board::StepInstruction() {
   const unsigned cycles = Step(cpu_, *this);
   AdvancePeripherals();
   return cycles;
 }
 
+// Steps until the cycle counter reaches `target`.
 void Board::RunUntil(uint64_t target) {
   while (cpu_.cycles < target) StepInstruction();
 }
@@ -99,6 +101,7 @@ void Board::AdvancePeripherals() {
   }
 }
 
+// Queues the host's bytes on RxD, back to back from now, at the host's bit time.
 void Board::HostSend(const uint8_t* bytes, size_t count, double bit_time) {
   const auto now = static_cast<double>(cpu_.cycles);
   SerialLine& rx = sci_.rx_line();
@@ -110,21 +113,25 @@ void Board::HostSend(const uint8_t* bytes, size_t count, double bit_time) {
   sci_.RxLineChanged();
 }
 
+// Holds RxD low for `cycles` E cycles from now (or after what is queued).
 void Board::HostSendBreak(double cycles) {
   sci_.rx_line().SendBreak(static_cast<double>(cpu_.cycles), cycles / 10, 10);
   sci_.RxLineChanged();
 }
 
+// Sets the rate the host's receiver samples TxD at; a change is applied at once.
 void Board::SetHostReceiveBitTime(double bit_time) {
   if (bit_time != host_bit_time_) next_host_check_ = 0;
   host_bit_time_ = bit_time;
 }
 
+// A new frame on TxD: the host's receiver has something to look at.
 void Board::OnSciTransmit(uint8_t value, bool is_break, double time) {
   next_host_check_ = 0;
   if (observer_ != nullptr) observer_->OnSciTransmit(value, is_break, time);
 }
 
+// Passes a received character on to the trace.
 void Board::OnSciReceive(const ReceivedCharacter& character, bool stored) {
   if (observer_ != nullptr) observer_->OnSciReceive(character, stored);
 }
@@ -134,6 +141,7 @@ uint16_t Board::VectorAddress(uint16_t vector) {
   return mode_ == BoardMode::kBootstrap ? static_cast<uint16_t>(vector - 0x4000) : vector;
 }
 
+// Returns the highest-priority pending interrupt's vector: timer sources outrank the SCI.
 uint16_t Board::PendingInterrupt() {
   const uint16_t timer = timer_.PendingVector();
   if (timer != 0) return timer;
@@ -141,10 +149,13 @@ uint16_t Board::PendingInterrupt() {
   return 0;
 }
 
+// Returns whether time-protected bits may change: in special modes always, else for
+// the first 64 E cycles after reset.
 bool Board::ProtectedWritable() const {
   return mode_ == BoardMode::kBootstrap || cpu_.cycles - reset_cycle_ < kProtectedWindowCycles;
 }
 
+// Reads the memory map: RAM, registers, EEPROM, then the boot ROM; nothing else answers ($00).
 uint8_t Board::Read(uint16_t address) {
   if (address < kRamSize) return ram_[address];
   if (IsRegister(address)) return ReadRegister(address - kRegisterBase);
@@ -155,6 +166,7 @@ uint8_t Board::Read(uint16_t address) {
   return 0x00;
 }
 
+// Writes the memory map; EEPROM writes only latch data for programming.
 void Board::Write(uint16_t address, uint8_t value) {
   if (address < kRamSize) {
     ram_[address] = value;
@@ -165,6 +177,7 @@ void Board::Write(uint16_t address, uint8_t value) {
   }
 }
 
+// Reads a register of the block at $1000.
 uint8_t Board::ReadRegister(unsigned offset) {
   const auto now = static_cast<double>(cpu_.cycles);
   if (offset >= kSciFirst && offset <= kSciLast) return sci_.Read(offset - kSciFirst, now);
@@ -192,6 +205,7 @@ uint8_t Board::ReadRegister(unsigned offset) {
   }
 }
 
+// Writes a register of the block at $1000.
 void Board::WriteRegister(unsigned offset, uint8_t value) {
   const auto now = static_cast<double>(cpu_.cycles);
   if (offset >= kSciFirst && offset <= kSciLast) {
@@ -241,10 +255,12 @@ void Board::NoteUnmodelledRegister(unsigned offset) {
   Log(message);
 }
 
+// Hands a message to the observer's log.
 void Board::Log(const std::string& message) {
   if (observer_ != nullptr) observer_->OnLog(message);
 }
 
+// Returns what a dump shows at `address`, without side effects.
 uint8_t Board::Peek(uint16_t address) const {
   if (address < kRamSize) return ram_[address];
   if (IsRegister(address)) {
@@ -274,6 +290,7 @@ uint8_t Board::Peek(uint16_t address) const {
   return 0x00;
 }
 
+// Stores a byte as a programmer would; false when nothing is at the address.
 bool Board::Poke(uint16_t address, uint8_t value) {
   if (address < kRamSize) {
     ram_[address] = value;

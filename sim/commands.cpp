@@ -37,6 +37,7 @@ const char kCommandHelp[] =
 
 }  // namespace
 
+// Returns the one-line register summary, hexadecimal except the decimal cycle count.
 std::string FormatRegisters(const Board& board) {
   const Registers& r = board.cpu().regs;
   char text[128];
@@ -46,6 +47,7 @@ std::string FormatRegisters(const Board& board) {
   return text;
 }
 
+// Returns a hex dump, 16 bytes per line, each line led by its address.
 std::string FormatMemory(const Board& board, uint16_t address, unsigned length) {
   std::string text;
   char piece[16];
@@ -63,6 +65,7 @@ std::string FormatMemory(const Board& board, uint16_t address, unsigned length) 
   return text;
 }
 
+// Runs one command line; returns its reply ending in "ok" or "error: ...".
 std::string ExecuteCommand(Board& board, CommandContext& context, const std::string& line) {
   std::istringstream input(line);
   std::vector<std::string> words;

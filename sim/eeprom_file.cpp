@@ -10,6 +10,7 @@
 
 namespace morva::sim {
 
+// Loads the array and CONFIG cell; false with a message on a bad file, true if absent.
 bool LoadEepromFile(const std::string& path, Eeprom& eeprom, bool& found, std::string& error) {
   found = false;
   std::ifstream file(path, std::ios::binary);
@@ -31,6 +32,7 @@ bool LoadEepromFile(const std::string& path, Eeprom& eeprom, bool& found, std::s
   return true;
 }
 
+// Writes the array and CONFIG cell atomically; false with a message on failure.
 bool SaveEepromFile(const std::string& path, const Eeprom& eeprom, std::string& error) {
   const std::string temporary = path + ".tmp";
   {

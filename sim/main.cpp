@@ -5,6 +5,7 @@
 #include "options.h"
 #include "session.h"
 
+// Parses the command line and runs the pty board or the headless run; returns its status.
 int main(int argc, char** argv) {
   morva::sim::SimOptions options;
   std::string error;

@@ -33,6 +33,7 @@ static bool ParseNumber(std::string_view text, int base, uint64_t& value) {
   return end != nullptr && *end == '\0' && copy[0] != '-';
 }
 
+// Fills `options` from argv; false with a message on a bad option (or with `help` set).
 bool ParseOptions(int argc, char** argv, SimOptions& options, std::string& error, bool& help) {
   help = false;
   for (int i = 1; i < argc; ++i) {

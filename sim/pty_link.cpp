@@ -12,6 +12,7 @@
 
 namespace morva::sim {
 
+// Returns the baud rate of a termios speed constant, 0 when unknown.
 unsigned BaudOfSpeed(unsigned speed) {
   struct Pair {
     speed_t code;
@@ -29,12 +30,14 @@ unsigned BaudOfSpeed(unsigned speed) {
   return 0;
 }
 
+// Removes the link and closes both ends.
 PtyLink::~PtyLink() {
   RemoveLink();
   if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
 }
 
+// Creates the pty pair and sets the slave raw at 9600 baud; false with a message.
 bool PtyLink::Open(std::string& error) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
@@ -61,6 +64,7 @@ bool PtyLink::Open(std::string& error) {
   return true;
 }
 
+// Makes `path` a symlink to the slave, replacing only an old symlink; false with a message.
 bool PtyLink::CreateLink(const std::string& path, std::string& error) {
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0) {
@@ -78,6 +82,7 @@ bool PtyLink::CreateLink(const std::string& path, std::string& error) {
   return true;
 }
 
+// Removes the symlink if it still points at this pty.
 void PtyLink::RemoveLink() {
   if (link_path_.empty()) return;
   char target[256] = {};
@@ -89,6 +94,7 @@ void PtyLink::RemoveLink() {
   link_path_.clear();
 }
 
+// Reads the speeds the host set, through the master's view of the shared termios.
 void PtyLink::ReadHostSpeeds(unsigned& transmit_baud, unsigned& receive_baud) const {
   termios modes{};
   transmit_baud = receive_baud = 9600;
@@ -100,11 +106,13 @@ void PtyLink::ReadHostSpeeds(unsigned& transmit_baud, unsigned& receive_baud) co
   receive_baud = input != 0 ? input : transmit_baud;
 }
 
+// Returns how many bytes the host sent that were read into `buffer` (0 when none).
 size_t PtyLink::ReadHost(uint8_t* buffer, size_t size) {
   const ssize_t count = read(master_, buffer, size);
   return count > 0 ? static_cast<size_t>(count) : 0;
 }
 
+// Passes a byte to the host; false when its input queue is full.
 bool PtyLink::WriteHost(uint8_t value) {
   return write(master_, &value, 1) == 1;
 }

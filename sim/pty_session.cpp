@@ -26,6 +26,7 @@ namespace {
 // Set by SIGINT/SIGTERM; the loop ends cleanly (removing the link) when it sees it.
 volatile std::sig_atomic_t g_stop_requested = 0;
 
+// Signal handler: asks the loop to end.
 void RequestStop(int) {
   g_stop_requested = 1;
 }
@@ -149,6 +150,7 @@ int ListenOn(const std::string& path, std::string& error) {
 
 }  // namespace
 
+// Runs the board on a pty until quit or a signal; returns 0, or 2 when it cannot start.
 int RunPtySession(const SimOptions& options) {
   CommandContext context;
   std::FILE* trace = nullptr;

@@ -36,6 +36,7 @@ class RunObserver : public BoardObserver {
 
 }  // namespace
 
+// Loads and runs an S19 program; returns 0 at the stop condition, 1 if not reached, 2 on bad input.
 int RunProgram(const SimOptions& options) {
   S19Image image;
   std::string error;

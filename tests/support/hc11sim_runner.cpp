@@ -21,12 +21,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Returns the milliseconds until `deadline`, at least 0.
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Returns a number as the command line takes it.
 std::string FormatNumber(double value) {
   std::ostringstream text;
   text << value;
@@ -35,11 +37,13 @@ std::string FormatNumber(double value) {
 
 }  // namespace
 
+// Returns $MORVA_BUILD_DIR/sim/hc11sim.
 std::string Hc11SimPath() {
   const char* build = std::getenv("MORVA_BUILD_DIR");
   return std::string(build != nullptr ? build : ".") + "/sim/hc11sim";
 }
 
+// Starts hc11sim on a fresh link and waits until it is ready.
 Hc11SimRunner::Hc11SimRunner(const Hc11SimOptions& options) {
   char pattern[] = "/tmp/hc11sim-test-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -118,6 +122,7 @@ Hc11SimRunner::Hc11SimRunner(const Hc11SimOptions& options) {
   last_error_ = "hc11sim did not start (" + Hc11SimPath() + "; see " + error_log + ")";
 }
 
+// Stops the simulator and removes the temporary directory.
 Hc11SimRunner::~Hc11SimRunner() {
   Stop();
   if (!temp_dir_.empty()) {
@@ -126,6 +131,7 @@ Hc11SimRunner::~Hc11SimRunner() {
   }
 }
 
+// Sends quit, waits up to 5 s, then kills; returns the exit status or -1.
 int Hc11SimRunner::Stop() {
   if (pid_ <= 0) return -1;
   if (to_child_ >= 0) {
@@ -178,6 +184,7 @@ bool Hc11SimRunner::ReadLine(std::string& line, int timeout_ms) {
   }
 }
 
+// Sends one command; true on "ok" with the reply lines before it in `reply`.
 bool Hc11SimRunner::Command(const std::string& line, std::vector<std::string>* reply,
                             int timeout_ms) {
   if (reply != nullptr) reply->clear();
@@ -204,6 +211,7 @@ bool Hc11SimRunner::Command(const std::string& line, std::vector<std::string>* r
   return false;
 }
 
+// Returns the parsed "regs" line, or nullopt.
 std::optional<Hc11Registers> Hc11SimRunner::Registers() {
   std::vector<std::string> reply;
   if (!Command("regs", &reply) || reply.empty()) return std::nullopt;
@@ -226,6 +234,7 @@ std::optional<Hc11Registers> Hc11SimRunner::Registers() {
   return registers;
 }
 
+// Returns the bytes of a "mem" reply, or an empty vector.
 std::vector<uint8_t> Hc11SimRunner::ReadMemory(uint16_t address, unsigned length) {
   char line[48];
   std::snprintf(line, sizeof line, "mem %04X %X", address, length);
@@ -244,6 +253,7 @@ std::vector<uint8_t> Hc11SimRunner::ReadMemory(uint16_t address, unsigned length
   return bytes;
 }
 
+// Stores bytes with the "write" command; false on an error reply.
 bool Hc11SimRunner::WriteMemory(uint16_t address, const std::vector<uint8_t>& bytes) {
   std::string line;
   char piece[16];
@@ -256,18 +266,22 @@ bool Hc11SimRunner::WriteMemory(uint16_t address, const std::vector<uint8_t>& by
   return Command(line);
 }
 
+// Resets the board into bootstrap mode; false on an error reply.
 bool Hc11SimRunner::Reset() {
   return Command("reset");
 }
 
+// Holds the host's line low; false on an error reply.
 bool Hc11SimRunner::SendBreak(int milliseconds) {
   return Command("break " + std::to_string(milliseconds));
 }
 
+// Sets the EEPROM programming threshold; false on an error reply.
 bool Hc11SimRunner::SetProgramThreshold(double milliseconds) {
   return Command("threshold " + FormatNumber(milliseconds));
 }
 
+// Returns the status line, or "" on failure.
 std::string Hc11SimRunner::Status() {
   std::vector<std::string> reply;
   if (!Command("status", &reply) || reply.empty()) return {};
