@@ -219,3 +219,36 @@ TEST(CpuCycles, counts_that_public_cores_get_wrong) {
 
 }  // namespace
 }  // namespace morva::sim
+
+namespace morva::sim {
+namespace {
+
+TEST(CpuMemoryOrder, stores_and_pushes_are_high_byte_first_in_memory) {
+  testing::FlatBus bus;
+  bus.Load(0x0100, {0xFD, 0x00, 0x40,        // STD $0040
+                    0xCD, 0xEF, 0x02,        // STX 2,Y
+                    0x18, 0xFF, 0x00, 0x44,  // STY $0044
+                    0x9F, 0x46,              // STS $46
+                    0x3C,                    // PSHX
+                    0x36,                    // PSHA
+                    0x33});                  // PULB
+  Cpu cpu;
+  cpu.regs = Registers{0x12, 0x34, 0x5678, 0x0040, 0x00FF, 0x0100, 0};
+  for (int i = 0; i < 7; ++i) Step(cpu, bus);
+  EXPECT_EQ(bus.memory[0x40], 0x12);
+  EXPECT_EQ(bus.memory[0x41], 0x34);
+  EXPECT_EQ(bus.memory[0x42], 0x56);
+  EXPECT_EQ(bus.memory[0x43], 0x78);
+  EXPECT_EQ(bus.memory[0x44], 0x00);
+  EXPECT_EQ(bus.memory[0x45], 0x40);
+  EXPECT_EQ(bus.memory[0x46], 0x00);
+  EXPECT_EQ(bus.memory[0x47], 0xFF);
+  // PSHX leaves X high at SP+1; PSHA then PULB moves A to B.
+  EXPECT_EQ(bus.memory[0xFE], 0x56);
+  EXPECT_EQ(bus.memory[0xFF], 0x78);
+  EXPECT_EQ(cpu.regs.b, 0x12);
+  EXPECT_EQ(cpu.regs.sp, 0x00FD);
+}
+
+}  // namespace
+}  // namespace morva::sim

@@ -45,6 +45,8 @@ std::string Hc11SimPath() {
 
 // Starts hc11sim on a fresh link and waits until it is ready.
 Hc11SimRunner::Hc11SimRunner(const Hc11SimOptions& options) {
+  // A simulator that died must give a failed command, not kill the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   char pattern[] = "/tmp/hc11sim-test-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     last_error_ = "cannot create a temporary directory";
