@@ -1,0 +1,167 @@
+// Download after assembly on a scripted talker and writer: which part of the program is
+// written where, in which blocks, when nothing is sent, and the failures.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+#include "frame/frame.h"
+#include "frame/screen.h"
+#include "platform/fake_console.h"
+#include "target/fake_board.h"
+#include "target/target.h"
+
+namespace morva {
+namespace {
+
+using testing::BoardScript;
+using testing::FakeBoard;
+using testing::FakeSerialLine;
+
+class EepromDownloadTest : public ::testing::Test {
+ protected:
+  void MakeBoard(uint8_t config, BoardScript script = {}) {
+    auto line = std::make_unique<FakeSerialLine>(clock_);
+    line_ = line.get();
+    link_.lines[1] = std::move(line);
+    InstallSerialPort(frame_, link_, 1);
+    script.talker_running = true;
+    board_ = std::make_unique<FakeBoard>(*line_, script);
+    link_.target_config = config;
+    frame_.mode_flags = kModeAssembler | kModeDownload | kModeTarget;
+  }
+  static std::vector<uint8_t> Program(size_t length, uint8_t seed = 0) {
+    std::vector<uint8_t> bytes(length);
+    std::iota(bytes.begin(), bytes.end(), seed);
+    return bytes;
+  }
+  std::string Row(int row, int column, int count) {
+    char text[81];
+    ReadRowText(frame_.video(), column, row, count, text);
+    return text;
+  }
+
+  FakeClock clock_;
+  FakeConsole console_{clock_};
+  Frame frame_{console_, clock_};
+  TargetLink link_;
+  FakeSerialLine* line_{nullptr};
+  std::unique_ptr<FakeBoard> board_;
+};
+
+TEST_F(EepromDownloadTest, WritesOnlyThePartFromB700) {
+  MakeBoard(0x0D);
+  auto program = Program(300);
+  EXPECT_EQ(DownloadAfterAssembly(frame_, link_, 0xB600, program), 0);
+  EXPECT_EQ(board_->loads, 1);
+  EXPECT_EQ(board_->writer_addresses, std::vector<uint16_t>{0xB700});
+  EXPECT_EQ(board_->eeprom_writes, std::vector<uint8_t>(program.begin() + 256, program.end()));
+  EXPECT_EQ(Row(22, 5, 4), "SAVE");
+  EXPECT_EQ(Row(22, 9, 6), "-PROGR");  // one character per 7 bytes: 43 read-backs
+}
+
+TEST_F(EepromDownloadTest, AnUnchangedProgramSendsNothing) {
+  MakeBoard(0x0D);
+  auto program = Program(300);
+  DownloadAfterAssembly(frame_, link_, 0xB600, program);
+  size_t sent = line_->sent.size();
+  DownloadAfterAssembly(frame_, link_, 0xB600, program);
+  EXPECT_EQ(line_->sent.size(), sent);
+  program[280] ^= 0xFF;
+  DownloadAfterAssembly(frame_, link_, 0xB600, program);
+  EXPECT_EQ(board_->loads, 2);
+}
+
+TEST_F(EepromDownloadTest, ProgramsBelowTheUserAreaAreNotWritten) {
+  MakeBoard(0x0D);
+  DownloadAfterAssembly(frame_, link_, 0xB600, Program(200));
+  EXPECT_TRUE(line_->sent.empty());
+  EXPECT_EQ(frame_.mode_flags & kModeDownload, kModeDownload);
+}
+
+TEST_F(EepromDownloadTest, AProgramOutsideTheB600EepromSwitchesTheLinkOff) {
+  for (uint16_t first : {0x0100, 0xB5FF, 0xB800}) {
+    MakeBoard(0x0D);
+    DownloadAfterAssembly(frame_, link_, first, Program(10));
+    EXPECT_EQ(frame_.mode_flags, kModeAssembler | kModeNoTarget) << first;
+    EXPECT_TRUE(line_->sent.empty());
+  }
+}
+
+TEST_F(EepromDownloadTest, NothingHappensWithoutATarget) {
+  MakeBoard(0x0D);
+  frame_.mode_flags = kModeAssembler | kModeNoTarget;
+  DownloadAfterAssembly(frame_, link_, 0xB700, Program(10));
+  EXPECT_TRUE(line_->sent.empty());
+}
+
+TEST_F(EepromDownloadTest, TheF800LayoutWritesFromFC00InBlocksOf255) {
+  MakeBoard(0xFF);
+  auto program = Program(0x400 + 600);
+  DownloadAfterAssembly(frame_, link_, 0xF800, program);
+  EXPECT_EQ(board_->loads, 3);
+  EXPECT_EQ(board_->writer_addresses, (std::vector<uint16_t>{0xFC00, 0xFCFF, 0xFDFE}));
+  EXPECT_EQ(board_->eeprom_writes, std::vector<uint8_t>(program.begin() + 0x400, program.end()));
+  // The count bytes after the addresses: 255, 255, 90.
+  std::vector<uint8_t> sent = line_->SentBytes();
+  std::vector<int> counts;
+  for (size_t i = 0; i + 2 < sent.size(); ++i) {
+    if (sent[i] == 0xFC && sent[i - 1] == 0x00) counts.push_back(sent[i + 1]);
+    if (sent[i] == 0xFC && sent[i - 1] == 0xFF) counts.push_back(sent[i + 1]);
+    if (sent[i] == 0xFD && sent[i - 1] == 0xFE) counts.push_back(sent[i + 1]);
+  }
+  EXPECT_EQ(counts.size(), 3u);
+  // The progress text grows over the blocks and stops at its end.
+  EXPECT_EQ(Row(22, 5, 37), "SAVE-PROGRAMMTEIL -> EEPROM SPEICHERN");
+}
+
+TEST_F(EepromDownloadTest, OtherConfigLayoutsDownloadNothing) {
+  MakeBoard(0x5D);
+  DownloadAfterAssembly(frame_, link_, 0xB700, Program(10));
+  EXPECT_TRUE(line_->sent.empty());
+  EXPECT_EQ(frame_.mode_flags & kModeTarget, kModeTarget);
+}
+
+TEST_F(EepromDownloadTest, AProgramInsideTheUserAreaIsWrittenAtItsOwnAddress) {
+  MakeBoard(0x0D);
+  DownloadAfterAssembly(frame_, link_, 0xB780, Program(3));
+  EXPECT_EQ(board_->writer_addresses, std::vector<uint16_t>{0xB780});
+}
+
+TEST_F(EepromDownloadTest, APartPastTheEepromsEndIsCutThere) {
+  MakeBoard(0x0D);
+  DownloadAfterAssembly(frame_, link_, 0xB700, Program(3000));
+  EXPECT_EQ(board_->eeprom_writes.size(), 256u);
+  MakeBoard(0xFF);
+  DownloadAfterAssembly(frame_, link_, 0xFC00, Program(3000, 1));
+  EXPECT_EQ(board_->eeprom_writes.size(), 1024u);
+}
+
+TEST_F(EepromDownloadTest, AChipThatStopsMidBlockFailsAndIsNotAskedAgain) {
+  MakeBoard(0x0D, {.writer_stops_after = 20});
+  auto program = Program(100);
+  EXPECT_EQ(EepromDownload(frame_, link_, program, 0xB700), 1);
+  EXPECT_LE(board_->eeprom_writes.size(), 22u);  // one byte in flight past the silence
+  MakeBoard(0x0D, {.writer_stops_after = 20});
+  DownloadAfterAssembly(frame_, link_, 0xB700, program);
+  size_t sent = line_->sent.size();
+  DownloadAfterAssembly(frame_, link_, 0xB700, program);
+  EXPECT_EQ(line_->sent.size(), sent);
+}
+
+TEST_F(EepromDownloadTest, AWriterThatDoesNotLoadIsReported) {
+  MakeBoard(0x0D);
+  line_->on_write = [this](uint8_t byte) { line_->Arrive({static_cast<uint8_t>(~byte)}); };
+  uint32_t start = clock_.Ticks();
+  EXPECT_EQ(EepromDownload(frame_, link_, Program(5), 0xB700), 1);
+  EXPECT_EQ(Row(20, 60, 17), "EEPROM NOT LOADED");
+  EXPECT_GE(clock_.Ticks() - start, 5u);
+}
+
+TEST_F(EepromDownloadTest, ReadBackValuesAreNotCompared) {
+  MakeBoard(0x0D, {.writer_echo_wrong = true});
+  EXPECT_EQ(EepromDownload(frame_, link_, Program(30), 0xB700), 0);
+}
+
+}  // namespace
+}  // namespace morva
