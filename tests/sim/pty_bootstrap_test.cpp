@@ -95,6 +95,18 @@ TEST(PtyRunner, starts_a_board_and_reads_its_registers_and_memory) {
   EXPECT_FALSE(sim.Command("nonsense"));
   EXPECT_NE(sim.LastError().find("unknown command"), std::string::npos);
   EXPECT_EQ(sim.Stop(), 0);
+  EXPECT_NE(access(sim.LinkPath().c_str(), F_OK), 0);  // the link goes with the board
+}
+
+TEST(PtyRunner, e2_part_has_its_eeprom_at_f800) {
+  Hc11SimOptions options = Fast();
+  options.part = "811e2";
+  Hc11SimRunner sim(options);
+  ASSERT_TRUE(sim.Started()) << sim.LastError();
+  EXPECT_NE(sim.Status().find("part=811e2 config=FF config_cell=FF eeprom=F800-FFFF"),
+            std::string::npos)
+      << sim.Status();
+  EXPECT_EQ(sim.ReadMemory(0x1035, 1), std::vector<uint8_t>{0x1F});  // BPROT after reset
 }
 
 TEST(PtyBootstrap, ff_at_1200_then_256_bytes_are_echoed_and_run_from_0000) {
