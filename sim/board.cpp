@@ -160,7 +160,8 @@ uint8_t Board::Read(uint16_t address) {
   if (address < kRamSize) return ram_[address];
   if (IsRegister(address)) return ReadRegister(address - kRegisterBase);
   if (eeprom_.Maps(address)) return eeprom_.Read(address);
-  if (mode_ == BoardMode::kBootstrap && address >= kBootRomStart) {
+  if (mode_ == BoardMode::kBootstrap && address >= kBootRomStart &&
+      address < kBootRomStart + kBootRomSize) {
     return boot_rom_[address - kBootRomStart];
   }
   return 0x00;
@@ -284,7 +285,8 @@ uint8_t Board::Peek(uint16_t address) const {
   const uint16_t base = eeprom_.Base();
   if (address >= base && static_cast<unsigned>(address - base) < eeprom_.Size())
     return eeprom_.cells()[address - base];
-  if (mode_ == BoardMode::kBootstrap && address >= kBootRomStart) {
+  if (mode_ == BoardMode::kBootstrap && address >= kBootRomStart &&
+      address < kBootRomStart + kBootRomSize) {
     return boot_rom_[address - kBootRomStart];
   }
   return 0x00;
