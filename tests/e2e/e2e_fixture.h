@@ -64,6 +64,21 @@ class EndToEndTest : public ::testing::Test {
     session = std::make_unique<TerminalSession>(options);
   }
 
+  // Without a board the link set-up asks for a reset; a key gives up and the editor
+  // goes on without a target. Returns when the editor's status line shows.
+  bool PassTheResetPrompt(int timeout_ms = 30000) {
+    return session->WaitFor(
+        [&] {
+          const std::string screen = session->ScreenText();
+          if (screen.find("PRESS RESET-KEY") != std::string::npos ||
+              screen.find("TRANSMIT - RESET") != std::string::npos) {
+            session->Send(" ");
+          }
+          return screen.find("LINE:") != std::string::npos;
+        },
+        timeout_ms);
+  }
+
   std::string ReadFile(const std::string& name) {
     std::ifstream in(directory / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

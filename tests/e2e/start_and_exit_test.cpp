@@ -30,7 +30,7 @@ bool Overwritten(int column, int row) {
 
 TEST_F(EndToEndTest, AnAssemblerSourceShowsTheDebuggerScreenCellForCell) {
   StartMorva({"COUNTER.ASS"});
-  ASSERT_TRUE(session->WaitForText("LINE:", 30000)) << session->ScreenText();
+  ASSERT_TRUE(PassTheResetPrompt()) << session->ScreenText();
   ASSERT_TRUE(session->WaitForText("B700 7F0000", 10000)) << session->ScreenText();
   // The INFO box is wiped with its own image before every assembly.
   VideoMemory expected_screen;
@@ -69,7 +69,7 @@ TEST_F(EndToEndTest, AltXEndsWithTheMessageAndGivesTheTerminalBack) {
   options.directory = directory.string();
   options.environment = {{"MORVA_COM2", "/nonexistent"}};
   session = std::make_unique<TerminalSession>(options);
-  ASSERT_TRUE(session->WaitForText("LINE:", 30000)) << session->ScreenText();
+  ASSERT_TRUE(PassTheResetPrompt()) << session->ScreenText();
   session->Send(keys::kAltX);
   EXPECT_EQ(session->WaitExit(30000), 1);
   EXPECT_EQ(session->RowText(1).substr(0, 15), "editor ausstieg");
@@ -88,7 +88,7 @@ TEST_F(EndToEndTest, ATerminalSmallerThan80By25GetsANoticeUntilItGrows) {
   session = std::make_unique<TerminalSession>(options);
   ASSERT_TRUE(session->WaitForText("80 x 25", 30000)) << session->ScreenText();
   session->Resize(25, 80);
-  EXPECT_TRUE(session->WaitForText("LINE:", 30000)) << session->ScreenText();
+  EXPECT_TRUE(PassTheResetPrompt()) << session->ScreenText();
 }
 
 }  // namespace

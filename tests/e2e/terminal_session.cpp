@@ -52,6 +52,8 @@ std::string BuildPath(const std::string& relative) {
 
 TerminalSession::TerminalSession(const SessionOptions& options)
     : rows_(options.rows), columns_(options.columns) {
+  // A program that ends early must fail the test, not kill it with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
