@@ -1,0 +1,107 @@
+// The real morva in a terminal against the simulated board: opening a source takes a
+// fresh chip through the reset prompt and the bootloader, the talker lands in the
+// EEPROM, a restarted morva finds it at once, and the program's EEPROM part is written.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e_fixture.h"
+#include "hc11sim_runner.h"
+#include "target/hc11_images.h"
+
+namespace morva::testing {
+namespace {
+
+class BoardSession : public EndToEndTest {
+ protected:
+  void StartBoard(const std::string& part) {
+    Hc11SimOptions options;
+    options.part = part;
+    options.reset_on_break = true;
+    options.eeprom_path = (directory / "eeprom.bin").string();
+    sim = std::make_unique<Hc11SimRunner>(options);
+    ASSERT_TRUE(sim->Started()) << sim->LastError();
+  }
+  // Waits for the upload and lets the user's key end its pause, then for the link.
+  bool UploadAndLink() {
+    if (!session->WaitForText("!!!   UPLOAD OKAY    !!!", 60000)) return false;
+    session->Send(" ");
+    return session->WaitForText("TAVIN -> COM2", 30000);
+  }
+  // Polls the board's memory until it holds `bytes` at `address`.
+  bool BoardHolds(uint16_t address, const std::vector<uint8_t>& bytes, int timeout_ms = 20000) {
+    return session->WaitFor(
+        [&] { return sim->ReadMemory(address, static_cast<unsigned>(bytes.size())) == bytes; },
+        timeout_ms);
+  }
+  void Quit() {
+    session->Send(keys::kAltX);
+    session->WaitExit(10000);
+  }
+  static std::vector<uint8_t> Talker() {
+    auto talker = TalkerImage();
+    return {talker.begin(), talker.end()};
+  }
+
+  std::unique_ptr<Hc11SimRunner> sim;
+};
+
+TEST_F(BoardSession, UploadsTheTalkerOnceAndFindsItAfterARestart) {
+  StartBoard("a8");
+  StartMorva({"COUNTER.ASS"}, sim->LinkPath());
+  ASSERT_TRUE(UploadAndLink()) << session->ScreenText();
+  EXPECT_TRUE(BoardHolds(0xB600, Talker()));
+  // COUNTER.ASS starts at $B700 with CLR COUNT in its extended form.
+  EXPECT_TRUE(BoardHolds(0xB700, {0x7F, 0x00, 0x00})) << session->ScreenText();
+  Quit();
+
+  StartMorva({"COUNTER.ASS"}, sim->LinkPath());
+  bool prompted = false;
+  bool linked = session->WaitFor(
+      [&] {
+        std::string screen = session->ScreenText();
+        prompted = prompted || screen.find("TRANSMIT - RESET") != std::string::npos;
+        return screen.find("TAVIN -> COM2") != std::string::npos;
+      },
+      30000);
+  EXPECT_TRUE(linked) << session->ScreenText();
+  EXPECT_FALSE(prompted);
+  Quit();
+}
+
+TEST_F(BoardSession, The811E2GetsTheTalkerAtF800) {
+  StartBoard("811e2");
+  StartMorva({"COUNTER.ASS"}, sim->LinkPath());
+  ASSERT_TRUE(UploadAndLink()) << session->ScreenText();
+  EXPECT_TRUE(BoardHolds(0xF800, Talker()));
+  Quit();
+}
+
+TEST_F(BoardSession, OnlyTheUserAreaPartOfAProgramFromB600IsWritten) {
+  std::ofstream source(directory / "BIG.ASS", std::ios::binary);
+  source << "* 300 bytes from $B600\r\n        ORG  $B600\r\n";
+  std::vector<uint8_t> bytes;
+  for (int line = 0; line < 30; ++line) {
+    source << "        FCB  ";
+    for (int i = 0; i < 10; ++i) {
+      uint8_t value = static_cast<uint8_t>((line * 10 + i) * 3 + 1);
+      bytes.push_back(value);
+      source << (i ? "," : "") << static_cast<int>(value);
+    }
+    source << "\r\n";
+  }
+  source << "        END\r\n";
+  source.close();
+  StartBoard("a8");
+  StartMorva({"BIG.ASS"}, sim->LinkPath());
+  ASSERT_TRUE(UploadAndLink()) << session->ScreenText();
+  EXPECT_TRUE(BoardHolds(0xB700, std::vector<uint8_t>(bytes.begin() + 256, bytes.end())))
+      << session->ScreenText();
+  EXPECT_EQ(sim->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size())), Talker());
+  Quit();
+}
+
+}  // namespace
+}  // namespace morva::testing
