@@ -37,10 +37,12 @@ uint16_t Advance(uint16_t address, int distance) {
   return static_cast<uint16_t>(address + distance);
 }
 
+// Returns a relative branch byte as the signed distance it stands for.
 int SignExtend(uint8_t offset) {
   return static_cast<int8_t>(offset);
 }
 
+// Returns whether the instruction is on the page behind the $18 prebyte.
 bool HasPrebyteY(const InstructionRecord& record) {
   return record.bytes[0] == kPagePrebyteY;
 }
