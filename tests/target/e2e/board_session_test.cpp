@@ -3,6 +3,7 @@
 // EEPROM, a restarted morva finds it at once, and the program's EEPROM part is written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class BoardSession : public EndToEndTest {
     options.part = part;
     options.reset_on_break = true;
     options.eeprom_path = (directory / "eeprom.bin").string();
+    options.trace_path = (directory / "trace.txt").string();
     sim = std::make_unique<Hc11SimRunner>(options);
     ASSERT_TRUE(sim->Started()) << sim->LastError();
   }
@@ -36,9 +38,11 @@ class BoardSession : public EndToEndTest {
         [&] { return sim->ReadMemory(address, static_cast<unsigned>(bytes.size())) == bytes; },
         timeout_ms);
   }
-  void Quit() {
+  // Alt-X, answering "no" when it asks to save the changed text; returns the exit status.
+  int Quit() {
     session->Send(keys::kAltX);
-    session->WaitExit(10000);
+    if (session->WaitForText("SAVE FILE NOW", 1500)) session->Send("n");
+    return session->WaitExit(10000);
   }
   static std::vector<uint8_t> Talker() {
     auto talker = TalkerImage();
@@ -101,6 +105,42 @@ TEST_F(BoardSession, OnlyTheUserAreaPartOfAProgramFromB600IsWritten) {
       << session->ScreenText();
   EXPECT_EQ(sim->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size())), Talker());
   Quit();
+}
+
+// The serial trace's lines from `from` on.
+std::string TraceFrom(const std::filesystem::path& path, size_t from) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  return from < text.size() ? text.substr(from) : std::string();
+}
+
+TEST_F(BoardSession, ReassemblingAnUnchangedSourceSendsNothing) {
+  StartBoard("a8");
+  StartMorva({"COUNTER.ASS"}, sim->LinkPath());
+  ASSERT_TRUE(UploadAndLink()) << session->ScreenText();
+  ASSERT_TRUE(BoardHolds(0xB700, {0x7F, 0x00, 0x00}));
+  session->Pump(1500);  // the download is done
+  size_t mark = std::filesystem::file_size(directory / "trace.txt");
+  // A change and its undoing: two more assemblies of the same program.
+  session->Send("x");
+  session->Pump(1500);
+  session->Send(keys::kBackspace);
+  session->Pump(2500);
+  std::string after = TraceFrom(directory / "trace.txt", mark);
+  EXPECT_NE(after.find("host tx"), std::string::npos);  // the memory panel is still refreshed
+  EXPECT_EQ(after.find("host tx 4C"), std::string::npos) << after.substr(0, 2000);  // no "L"
+  Quit();
+}
+
+TEST_F(BoardSession, TheEditorGoesOnWhenTheBoardVanishes) {
+  StartBoard("a8");
+  StartMorva({"COUNTER.ASS"}, sim->LinkPath());
+  ASSERT_TRUE(UploadAndLink()) << session->ScreenText();
+  sim->Stop();  // the line goes dead under the running program
+  session->Send(keys::kF7);
+  session->Send("ZQZQ");
+  EXPECT_TRUE(session->WaitForText("ZQZQ", 10000)) << session->ScreenText();
+  EXPECT_EQ(Quit(), 1) << session->ScreenText();
 }
 
 }  // namespace
