@@ -1,8 +1,13 @@
 // The link against the simulated board: the talker uploaded through the bootloader
 // into a fresh EEPROM, its commands, and EEPROM downloads read back from the chip.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -134,23 +139,33 @@ TEST_F(BoardLink, RetriesBytesThatDoNotTakeAndGivesUpWhenTheyNeverDo) {
 class TalkerOnBoard : public BoardLink {
  protected:
   static void SetUpTestSuite() {
-    eeprom_file_ = ::testing::TempDir() + "target_talker_eeprom.bin";
-    std::remove(eeprom_file_.c_str());
+    // CTest runs every test in its own process: the uploaded EEPROM is kept under a
+    // name made from the talker and the simulator, so the upload happens once.
+    struct stat simulator {};
+    ::stat(testing::Hc11SimPath().c_str(), &simulator);
+    size_t key = std::hash<std::string>{}(std::string(TalkerImage().begin(), TalkerImage().end()) +
+                                          std::to_string(simulator.st_mtime) + "/" +
+                                          std::to_string(simulator.st_size));
+    eeprom_file_ = ::testing::TempDir() + "morva_talker_eeprom_" + std::to_string(key) + ".bin";
+    if (std::ifstream(eeprom_file_).good()) return;
+    std::string fresh = eeprom_file_ + "." + std::to_string(::getpid());
     SystemClock clock;
     LiveConsole console(clock);
     console.PressKeyWhenScreenShows("UPLOAD OKAY");
     Frame frame(console, clock);
     TargetLink link;
-    Hc11SimRunner sim({.reset_on_break = true, .eeprom_path = eeprom_file_});
+    Hc11SimRunner sim({.reset_on_break = true, .eeprom_path = fresh});
     ASSERT_TRUE(sim.Started()) << sim.LastError();
     link.lines[1] = std::make_unique<SerialDevice>(sim.LinkPath());
     ASSERT_TRUE(LinkSetUp(frame, link));
     sim.Stop();
+    std::rename(fresh.c_str(), eeprom_file_.c_str());
   }
   void SetUp() override {
-    std::string copy = ::testing::TempDir() + "target_talker_eeprom_copy.bin";
-    ASSERT_EQ(std::system(("cp " + eeprom_file_ + " " + copy).c_str()), 0);
-    StartBoard({.eeprom_path = copy});
+    copy_ =
+        ::testing::TempDir() + "morva_talker_eeprom_copy_" + std::to_string(::getpid()) + ".bin";
+    ASSERT_EQ(std::system(("cp " + eeprom_file_ + " " + copy_).c_str()), 0);
+    StartBoard({.eeprom_path = copy_});
     SetLineParameters(link_, 1, 9600, 8, 0, 1);
     InstallSerialPort(frame_, link_, 1);
     ASSERT_EQ(ResetPrompt(frame_, link_, 10, 5, 0x00, 1), 0);
@@ -177,7 +192,13 @@ class TalkerOnBoard : public BoardLink {
     if (result == 0 && !CollectAll()) return -9;
     return result;
   }
+  void TearDown() override {
+    sim_.reset();
+    std::remove(copy_.c_str());
+  }
+
   static inline std::string eeprom_file_;
+  std::string copy_;
 };
 
 TEST_F(TalkerOnBoard, StartupExchangeClearsUserRamAndReportsRegisters) {
