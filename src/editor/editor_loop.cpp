@@ -193,7 +193,8 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
   state.last_drawn_line = 0;
   state.modified = 0;
 
-  switch (hooks.LoadFile(frame.current_file_name)) {
+  const LoadResult loaded = hooks.LoadFile(frame.current_file_name);
+  switch (loaded) {
     case LoadResult::kNewEntry:
       ++state.files_loaded;
       state.line = 1;
@@ -241,8 +242,13 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
     hooks.ShowMemoryCaption();
     hooks.ShowSignCaption();
     Assemble(frame, state, assembler);
-    // Listing lines of source lines without output are bare LFs: the cursor starts on
-    // the first line that produced code when that is near the top.
+  }
+  // Listing lines of source lines without output are bare LFs: the cursor starts on the
+  // source's first line that produced code when that is near the top. The listing says
+  // nothing about another file, and a file coming back from the pick list keeps the
+  // position it was left at.
+  if (frame.mode_flags != 0 && loaded != LoadResult::kKnownEntry &&
+      state.current_buffer == BufferId::kMain) {
     const uint8_t* listing = frame.work_area.ListingArea();
     size_t empty_lines = 0;
     while (empty_lines < kListingAreaSize && listing[empty_lines] == '\n') ++empty_lines;

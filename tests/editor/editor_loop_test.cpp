@@ -213,6 +213,46 @@ TEST_F(EditorLoopTest, ACFileAfterASourceKeepsTheDebuggerLayoutAndAssemblesTheSo
   EXPECT_EQ(PickListCount(frame.work_area), 2);
 }
 
+// Opens the given files one after the other, one for each F3.
+class SequenceHooks : public RecordingHooks {
+ public:
+  SequenceHooks(Frame& frame, EditorState& state, std::vector<std::string> names)
+      : RecordingHooks(frame, state), frame_(frame), names_(std::move(names)) {}
+  int FileKeyHandler(uint16_t key_code) override {
+    if (key_code != key::kF3 || next_ >= names_.size()) return 0;
+    frame_.current_file_name = names_[next_++];
+    return kRestartCode;
+  }
+
+ private:
+  Frame& frame_;
+  std::vector<std::string> names_;
+  size_t next_{0};
+};
+
+TEST_F(EditorLoopTest, OtherFilesInTheDebuggerLayoutKeepTheirOwnCursorLine) {
+  // The source's first code line is line 5; that says nothing about the other files.
+  Open("PROG.ASS", "* 1\r\n* 2\r\n* 3\r\n* 4\r\n\tORG\t$F800\r\n\tNOP\r\n");
+  std::ofstream(Path("X.C"), std::ios::binary) << "x1\r\nx2\r\nx3\r\nx4\r\n";
+  std::ofstream(Path("Y.C"), std::ios::binary) << "y1\r\n";
+  SequenceHooks sequence(frame, state, {Path("X.C"), Path("Y.C"), Path("X.C")});
+  console.AddKey(key::kF3);
+  try {
+    EditorLoop(frame, state, assembler, sequence);
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(state.line, 1);  // X.C opened new
+  console.AddKey(key::kDown);
+  console.AddKey(key::kDown);
+  console.AddKey(key::kF3);  // Y.C
+  console.AddKey(key::kF3);  // X.C again, from the pick list's entry
+  try {
+    EditorLoop(frame, state, assembler, sequence);
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(state.line, 3);
+}
+
 TEST_F(EditorLoopTest, ALinkSetUpThatFoundNoTargetIsNotTriedAgain) {
   Open("PROG.ASS", kSource);
   hooks.restart_on_key = key::kF3;
