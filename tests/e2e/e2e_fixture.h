@@ -67,12 +67,13 @@ class EndToEndTest : public ::testing::Test {
   // Without a board the link set-up asks for a reset; a key gives up and the editor
   // goes on without a target. Returns when the editor's status line shows.
   bool PassTheResetPrompt(int timeout_ms = 30000) {
+    bool pressed = false;
     return session->WaitFor(
         [&] {
           const std::string screen = session->ScreenText();
-          if (screen.find("PRESS RESET-KEY") != std::string::npos ||
-              screen.find("TRANSMIT - RESET") != std::string::npos) {
+          if (!pressed && screen.find("PRESS RESET-KEY") != std::string::npos) {
             session->Send(" ");
+            pressed = true;
           }
           return screen.find("LINE:") != std::string::npos;
         },

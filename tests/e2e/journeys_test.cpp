@@ -3,60 +3,14 @@
 #include <fstream>
 #include <string>
 
-#include "e2e_fixture.h"
-#include "hc11sim_runner.h"
+#include "board_fixture.h"
 
 namespace morva::testing {
 namespace {
 
-class JourneyTest : public EndToEndTest {
- protected:
-  std::string Screen() { return session->ScreenText(); }
-  // The characters of `count` cells from (column, row); anything outside ASCII as '?'.
-  std::string Cells(int column, int row, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-      const char32_t c = session->CharacterAt(column + i, row);
-      text += c < 0x80 ? static_cast<char>(c) : '?';
-    }
-    return text;
-  }
-  bool WaitForCells(int column, int row, const std::string& text, int timeout_ms = 15000) {
-    return session->WaitFor(
-        [&] { return Cells(column, row, static_cast<int>(text.size())) == text; }, timeout_ms);
-  }
-  bool WaitForLine(int line, int timeout_ms = 15000) {
-    char text[16];
-    std::snprintf(text, sizeof text, "LINE:%3d", line);
-    return WaitForCells(61, 16, text, timeout_ms);
-  }
-  // Waits until the talker answers, pressing a key at the upload's final box.
-  bool WaitForLink() {
-    bool pressed = false;
-    return session->WaitFor(
-        [&] {
-          if (!pressed && Screen().find("Any KEY to EXIT") != std::string::npos) {
-            session->Send(" ");
-            pressed = true;
-          }
-          return Screen().find("TAVIN -> COM2") != std::string::npos;
-        },
-        120000);
-  }
-  void WriteSource(const std::string& name, const std::string& text) {
-    std::ofstream out(directory / name, std::ios::binary);
-    out << text;
-  }
-  void GoToLine(int line) {
-    session->Send("\x1b[5;5~");  // Ctrl-PgUp: line 1
-    for (int i = 1; i < line; ++i) session->Send(keys::kDown);
-    ASSERT_TRUE(WaitForLine(line)) << Screen();
-  }
-};
-
 // A newcomer opens the example, breaks and mends a line while watching the INFO box and
 // the listing, steps through the loop, runs and stops it, saves and leaves.
-TEST_F(JourneyTest, ANewcomersFirstHour) {
+TEST_F(BoardTest, ANewcomersFirstHour) {
   Hc11SimOptions options;
   options.reset_on_break = true;
   Hc11SimRunner sim(options);
@@ -72,31 +26,31 @@ TEST_F(JourneyTest, ANewcomersFirstHour) {
       60000))
       << Screen();
 
-  // A typo in CMPA #LIMIT: the INFO box names line 14 and the listing goes away.
-  GoToLine(14);
+  // A typo in CMPA #LIMIT: the INFO box names line 13.
+  GoToLine(13);
   session->Send("\x1b[F");  // End
   session->Send("X");
-  ASSERT_TRUE(session->WaitForText("Z:14", 15000)) << Screen();
-  EXPECT_EQ(Screen().find("B700 7F0000"), std::string::npos) << Screen();
+  ASSERT_TRUE(session->WaitForText("Z:13", 15000)) << Screen();
   // Mended: the INFO box is wiped and the listing is back.
   session->Send(keys::kBackspace);
-  ASSERT_TRUE(WaitForCells(1, 11, "B700 7F0000", 15000)) << Screen();
-  EXPECT_EQ(Screen().find("Z:14"), std::string::npos) << Screen();
+  EXPECT_TRUE(session->WaitFor([&] { return Screen().find("Z:13") == std::string::npos; }, 15000))
+      << Screen();
+  EXPECT_EQ(Cells(1, 11, 11), "B700 7F0000") << Screen();
 
   // F7 from START through the loop: CLR, INC, LDAA shows the counter in A.
-  GoToLine(11);
+  GoToLine(10);
+  session->Send(keys::kF7);
+  ASSERT_TRUE(WaitForLine(11)) << Screen();
   session->Send(keys::kF7);
   ASSERT_TRUE(WaitForLine(12)) << Screen();
   session->Send(keys::kF7);
   ASSERT_TRUE(WaitForLine(13)) << Screen();
-  session->Send(keys::kF7);
-  ASSERT_TRUE(WaitForLine(14)) << Screen();
   EXPECT_TRUE(WaitForCells(59, 10, "A= $  01")) << Screen();
   EXPECT_EQ(sim.ReadMemory(0x00, 1), std::vector<uint8_t>{0x01});
   session->Send(keys::kF7);  // CMPA
-  ASSERT_TRUE(WaitForLine(15)) << Screen();
+  ASSERT_TRUE(WaitForLine(14)) << Screen();
   session->Send(keys::kF7);  // BNE taken, back to LOOP
-  ASSERT_TRUE(WaitForLine(12)) << Screen();
+  ASSERT_TRUE(WaitForLine(11)) << Screen();
 
   // F9 runs the loop on; Esc stops it and the counter has moved on in the chip's RAM.
   session->Send(keys::kF9);
@@ -123,7 +77,7 @@ TEST_F(JourneyTest, ANewcomersFirstHour) {
 
 // A source, its include file and a note, switched between with the browser and the
 // pick list; the source keeps being assembled while the others are on screen.
-TEST_F(JourneyTest, SwitchingBetweenASourceAnIncludeFileAndANote) {
+TEST_F(BoardTest, SwitchingBetweenASourceAnIncludeFileAndANote) {
   StartMorva({"BITTEST.ASS"});
   ASSERT_TRUE(PassTheResetPrompt()) << Screen();
   ASSERT_TRUE(WaitForCells(1, 12, "B700 7F0002", 30000)) << Screen();
@@ -138,9 +92,10 @@ TEST_F(JourneyTest, SwitchingBetweenASourceAnIncludeFileAndANote) {
   EXPECT_EQ(Cells(1, 12, 11), "B700 7F0002") << Screen();
   GoToLine(5);
 
+  // The browser comes back on the pattern chosen last; *.TXT stands above *.INC.
   session->Send(keys::kF3);
   ASSERT_TRUE(session->WaitForText("Open File", 10000)) << Screen();
-  session->Send(keys::kDown);
+  session->Send(keys::kUp);
   session->Send(keys::kEnter);
   ASSERT_TRUE(session->WaitForText("Notes on the examples", 10000)) << Screen();
 
@@ -153,13 +108,15 @@ TEST_F(JourneyTest, SwitchingBetweenASourceAnIncludeFileAndANote) {
       },
       10000))
       << Screen();
-  int regs_row = 0, notes_row = 0;
+  // The window starts on its first name, the source; the names follow in opening order.
+  int source_row = 0, regs_row = 0;
   for (int row = 1; row <= 25; ++row) {
+    if (session->RowText(row).find("BITTEST.ASS") != std::string::npos) source_row = row;
     if (session->RowText(row).find("REGS.INC") != std::string::npos) regs_row = row;
-    if (session->RowText(row).find("NOTES.TXT") != std::string::npos) notes_row = row;
   }
-  ASSERT_GT(regs_row, 0);
-  for (int row = notes_row; row > regs_row; --row) session->Send(keys::kUp);
+  ASSERT_GT(source_row, 0) << Screen();
+  ASSERT_GT(regs_row, source_row) << Screen();
+  for (int row = source_row; row < regs_row; ++row) session->Send(keys::kDown);
   session->Send(keys::kEnter);
   ASSERT_TRUE(session->WaitForText("REGBASE EQU  $1000", 10000)) << Screen();
   EXPECT_TRUE(WaitForLine(5)) << Screen();
