@@ -53,11 +53,6 @@ void SerialDevice::Open() {
     ::close(fd);
     return;
   }
-  // Another program holding the line exclusively makes it busy: stay silent.
-  if (::ioctl(fd, TIOCEXCL) != 0 && errno == EBUSY) {
-    ::close(fd);
-    return;
-  }
   fd_ = fd;
   ApplyLineParameters();
   if (modem_lines_ != 0) SetModemLines(modem_lines_, true);

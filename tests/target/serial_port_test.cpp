@@ -1,6 +1,7 @@
 // The serial driver's operations on a scripted line: time-outs counted in tick
 // boundaries, flushing, the ring's lapping, install and remove, line parameters and the
 // modem lines; and the termios device on lines that are missing or vanish.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
@@ -189,6 +190,35 @@ TEST(SerialDeviceLine, AVanishedDeviceBecomesSilent) {
   SendByte(link, 1, 0x55);
   EXPECT_EQ(SerialDescriptor(link, 1), -1);
   EXPECT_EQ(ReceiveByte(frame, link, 1, byte, 1), 1);
+}
+
+TEST(SerialDeviceLine, IsGivenBackAndTakenAgainAroundAnotherProgram) {
+  int master = -1;
+  int slave = -1;
+  char name[128];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  FakeClock clock;
+  FakeConsole console(clock);
+  Frame frame(console, clock);
+  TargetLink link;
+  link.lines[1] = std::make_unique<SerialDevice>(name);
+  InstallSerialPort(frame, link, 1);
+  RemoveSerialPort(link, 1);
+  EXPECT_EQ(SerialDescriptor(link, 1), -1);
+  // Another program uses the line meanwhile.
+  int other = ::open(name, O_RDWR | O_NOCTTY);
+  EXPECT_GE(other, 0);
+  if (other >= 0) ::close(other);
+  SetLineParameters(link, 1, 9600, 8, 0, 1);
+  InstallSerialPort(frame, link, 1);
+  ASSERT_GE(SerialDescriptor(link, 1), 0);
+  const uint8_t reply[] = {'S'};
+  ASSERT_EQ(::write(master, reply, 1), 1);
+  uint8_t byte = 0;
+  EXPECT_EQ(ReceiveByte(frame, link, 1, byte, 2), 0);
+  EXPECT_EQ(byte, 'S');
+  ::close(slave);
+  ::close(master);
 }
 
 }  // namespace
