@@ -124,5 +124,39 @@ TEST_F(BoardTest, SwitchingBetweenASourceAnIncludeFileAndANote) {
   EXPECT_EQ(session->WaitExit(30000), 1);
 }
 
+// The 811E2 part: a 2 KB EEPROM at $F800, the talker in its first page and the
+// program's EEPROM part from $FC00.
+TEST_F(BoardTest, AProgramOnThe811E2Part) {
+  Hc11SimOptions options;
+  options.part = "811e2";
+  options.reset_on_break = true;
+  Hc11SimRunner sim(options);
+  ASSERT_TRUE(sim.Started()) << sim.LastError();
+  std::string source = ReadFile("COUNTER.ASS");
+  const size_t org = source.find("$B700");
+  ASSERT_NE(org, std::string::npos);
+  source.replace(org, 5, "$FC00");
+  WriteSource("E2COUNT.ASS", source);
+  StartMorva({"E2COUNT.ASS"}, sim.LinkPath());
+  ASSERT_TRUE(WaitForLink()) << Screen();
+  ASSERT_TRUE(WaitForCells(1, 11, "FC00 7F0000", 30000)) << Screen();
+  // The talker went into the EEPROM's first page, the program behind it.
+  EXPECT_NE(sim.ReadMemory(0xF800, 1), std::vector<uint8_t>{0xFF});
+  ASSERT_TRUE(session->WaitFor(
+      [&] {
+        return sim.ReadMemory(0xFC00, 3) == std::vector<uint8_t>{0x7F, 0x00, 0x00};
+      },
+      60000))
+      << Screen();
+  GoToLine(10);
+  for (int line : {11, 12, 13}) {
+    session->Send(keys::kF7);
+    ASSERT_TRUE(WaitForLine(line)) << Screen();
+  }
+  EXPECT_TRUE(WaitForCells(59, 10, "A= $  01")) << Screen();
+  session->Send(keys::kAltX);
+  EXPECT_EQ(session->WaitExit(30000), 1);
+}
+
 }  // namespace
 }  // namespace morva::testing
