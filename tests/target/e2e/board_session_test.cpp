@@ -132,6 +132,21 @@ TEST_F(BoardSession, ReassemblingAnUnchangedSourceSendsNothing) {
   Quit();
 }
 
+TEST_F(BoardSession, AProgramInRamSwitchesTheLinkOff) {
+  std::ofstream source(directory / "RAM.ASS", std::ios::binary);
+  source << "        ORG  $0100\r\nSTART   LDAA #1\r\n        BRA  START\r\n        END\r\n";
+  source.close();
+  StartBoard("a8");
+  StartMorva({"RAM.ASS"}, sim->LinkPath());
+  ASSERT_TRUE(UploadAndLink()) << session->ScreenText();
+  session->Pump(2000);  // the first assembly has found the program outside the EEPROM
+  size_t mark = std::filesystem::file_size(directory / "trace.txt");
+  session->Pump(2000);
+  // No more memory requests, no downloads: the line stays quiet.
+  EXPECT_EQ(TraceFrom(directory / "trace.txt", mark).find("host tx"), std::string::npos);
+  EXPECT_EQ(Quit(), 1);
+}
+
 TEST_F(BoardSession, TheEditorGoesOnWhenTheBoardVanishes) {
   StartBoard("a8");
   StartMorva({"COUNTER.ASS"}, sim->LinkPath());
