@@ -71,6 +71,8 @@ std::vector<std::string> HelpFileCandidates(const Frame& frame) {
   std::string beside = frame.program_path;
   if (!beside.empty() && beside.back() != '/') beside.push_back('/');
   candidates.push_back(beside + kHelpFileName);
+  // An installed tree moved elsewhere as a whole: <prefix>/bin/morva, <prefix>/share/morva.
+  if (!beside.empty()) candidates.push_back(beside + "../share/morva/" + kHelpFileName);
   candidates.push_back(std::string(MORVA_HELP_DATADIR) + "/" + kHelpFileName);
   return candidates;
 }
