@@ -1,14 +1,16 @@
 // Feeds an arbitrary stream of keys to the editor loop on the fake console: typing,
 // movement, blocks, the clipboard, line editing and re-assembly must never crash, hang
 // or write outside the text buffer, the clipboard or the screen.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "assembler/assembler.h"
 #include "editor/editor.h"
+#include "frame/buffers.h"
 #include "frame/key_codes.h"
-#include "frame/start_up.h"
 #include "platform/fake_console.h"
 
 namespace {
@@ -17,10 +19,10 @@ using namespace morva;
 
 // Keys the editor acts on, reached from the bytes at and above 0x80.
 constexpr uint16_t kExtendedKeys[] = {
-    key::kAltM, key::kF4,  key::kF7,       key::kF9,       key::kF10,       key::kF11,
-    key::kHome, key::kUp,  key::kPgUp,     key::kLeft,     key::kRight,     key::kEnd,
-    key::kDown, key::kPgDn, key::kIns,     key::kDel,      key::kShiftF10,  key::kCtrlRight,
-    key::kCtrlPgDn, key::kCtrlPgUp, key::kF8, key::kF2, key::kAltF3, key::kF3};
+    key::kAltM,     key::kF4,       key::kF7,   key::kF9,   key::kF10,      key::kF11,
+    key::kHome,     key::kUp,       key::kPgUp, key::kLeft, key::kRight,    key::kEnd,
+    key::kDown,     key::kPgDn,     key::kIns,  key::kDel,  key::kShiftF10, key::kCtrlRight,
+    key::kCtrlPgDn, key::kCtrlPgUp, key::kF8,   key::kF2,   key::kAltF3,    key::kF3};
 
 class NoTargetHooks : public EditorHooks {
  public:
@@ -29,15 +31,41 @@ class NoTargetHooks : public EditorHooks {
   int Step() override { return -2; }
 };
 
+// The three blocks of the run, obtained once and handed to each run's frame cleared to
+// what a fresh start has: a run then costs the editor's work, not 80 KB of allocation.
+struct ReusedBuffers {
+  std::vector<uint8_t> main_block = std::vector<uint8_t>(kSourceBufferSize);
+  std::vector<uint8_t> side_block = std::vector<uint8_t>(kSourceBufferSize);
+  std::vector<uint8_t> work_bytes = std::vector<uint8_t>(kWorkAreaSize);
+
+  // Lends the blocks, cleared, to the frame.
+  void LendTo(Frame& frame) {
+    for (std::vector<uint8_t>* block : {&main_block, &side_block, &work_bytes}) {
+      std::fill(block->begin(), block->end(), uint8_t{0});
+    }
+    main_block[1] = '\n';
+    side_block[1] = '\n';
+    frame.main_buffer.block.swap(main_block);
+    frame.side_buffer.block.swap(side_block);
+    frame.work_area.bytes.swap(work_bytes);
+  }
+  // Takes the blocks back from the frame before it goes.
+  void TakeBackFrom(Frame& frame) {
+    frame.main_buffer.block.swap(main_block);
+    frame.side_buffer.block.swap(side_block);
+    frame.work_area.bytes.swap(work_bytes);
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static ReusedBuffers buffers;
   FakeClock clock;
   FakeConsole console(clock);
   console.SetIdleWaitLimit(64);
   Frame frame(console, clock);
-  ObtainBuffers(frame);
-  ResetWorkArea(frame);
+  buffers.LendTo(frame);
   frame.current_file_name = "FUZZ.ASS";
   EditorState state;
   AssemblerState assembler;
@@ -57,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const FatalExitCalled&) {
   } catch (const std::runtime_error&) {
   }
+  buffers.TakeBackFrom(frame);
   return 0;
 }

@@ -80,7 +80,7 @@ void ClearSourceBuffer(SourceBuffer& buffer) {
   const size_t end = std::min(buffer.limit, buffer.block.size());
   if (buffer.text_start < end) {
     std::fill(buffer.block.begin() + static_cast<std::ptrdiff_t>(buffer.text_start),
-              buffer.block.begin() + static_cast<std::ptrdiff_t>(end), 0);
+              buffer.block.begin() + static_cast<std::ptrdiff_t>(end), uint8_t{0});
   }
 }
 
@@ -94,7 +94,8 @@ void ClearSideBuffer(Frame& frame) {
 
 void ResetWorkArea(Frame& frame) {
   ClearMainBuffer(frame);
-  std::fill(frame.work_area.bytes.begin(), frame.work_area.bytes.end(), 0);
+  // A byte value (not an int 0) lets the library clear with memset, also unoptimised.
+  std::fill(frame.work_area.bytes.begin(), frame.work_area.bytes.end(), uint8_t{0});
   frame.work_area.clipboard_end = kClipboardAreaOffset;
 }
 

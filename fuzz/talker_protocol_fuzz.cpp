@@ -1,0 +1,240 @@
+// Plays an arbitrary board at the far end of the serial line: every byte the PC sends is
+// answered as the fuzzer's bytes say (echoed or not, followed by any bytes at all, or
+// silence), while the PC side runs link set-up, Execute instruction, the memory dump,
+// Load routine, the EEPROM download and single steps of a small program. Nothing may
+// crash, hang or write outside the link's buffers, whatever the board answers.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "assembler/assembler.h"
+#include "debugger/debugger.h"
+#include "debugger/target_step_talker.h"
+#include "frame/start_up.h"
+#include "platform/fake_console.h"
+#include "target/target.h"
+
+namespace {
+
+using namespace morva;
+
+// The fuzzer's bytes, read from the front; an exhausted input reads as zeros.
+class ByteStream {
+ public:
+  ByteStream(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool Empty() const { return position_ >= size_; }
+  uint8_t Next() { return Empty() ? 0 : data_[position_++]; }
+  uint16_t Next16() { return static_cast<uint16_t>(Next() << 8 | Next()); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t position_{0};
+};
+
+// A board that answers each byte sent by the next reply byte of the stream:
+//   00-3F  echo the byte, then the next (reply & 3F) stream bytes;
+//   40-7F  the next (reply & 3F) + 1 stream bytes instead of an echo;
+//   80-BF  echo this byte and the next (reply & 3F) * 8 bytes sent (the long echoed
+//          uploads stay reachable);
+//   C0-FF  silence.
+// Once the stream is spent the board is silent.
+class FuzzedBoardLine : public SerialLine {
+ public:
+  explicit FuzzedBoardLine(ByteStream& stream) : stream_(stream) {}
+
+  void Open() override {}
+  void Close() override {}
+  void SetLineParameters(uint32_t, int, int, int) override {}
+  void Write(uint8_t byte) override {
+    if (inbound_.size() > kInboundLimit) return;  // a board cannot queue without end
+    if (echo_run_ > 0) {
+      --echo_run_;
+      inbound_.push_back(byte);
+      return;
+    }
+    if (stream_.Empty()) return;
+    const uint8_t reply = stream_.Next();
+    const unsigned count = reply & 0x3F;
+    switch (reply >> 6) {
+      case 0:
+        inbound_.push_back(byte);
+        for (unsigned i = 0; i < count; ++i) inbound_.push_back(stream_.Next());
+        break;
+      case 1:
+        for (unsigned i = 0; i <= count; ++i) inbound_.push_back(stream_.Next());
+        break;
+      case 2:
+        inbound_.push_back(byte);
+        echo_run_ = count * 8;
+        break;
+      default:
+        break;
+    }
+  }
+  size_t Read(std::span<uint8_t> destination) override {
+    size_t count = 0;
+    while (count < destination.size() && !inbound_.empty()) {
+      destination[count++] = inbound_.front();
+      inbound_.pop_front();
+    }
+    return count;
+  }
+  void DropInput() override { inbound_.clear(); }
+  void SetModemLines(uint8_t bits, bool on) override {
+    modem_ = on ? static_cast<uint8_t>(modem_ | bits) : static_cast<uint8_t>(modem_ & ~bits);
+  }
+  uint8_t ModemLines() override { return modem_; }
+  int Descriptor() const override { return -1; }
+  void WaitReadable(int) override {}
+
+ private:
+  static constexpr size_t kInboundLimit = 4096;
+  ByteStream& stream_;
+  std::deque<uint8_t> inbound_;
+  unsigned echo_run_{0};
+  uint8_t modem_{0};
+};
+
+// A small program whose listing the step engine walks: plain instructions, a branch, a
+// subroutine call and return, a jump, and an instruction with a prebyte.
+constexpr std::string_view kProgram =
+    "        ORG   $B600\n"
+    "START   LDX   #$1234\n"
+    "        LDAA  #$05\n"
+    "LOOP    DECA\n"
+    "        BNE   LOOP\n"
+    "        BSR   SUB\n"
+    "        LDY   #$0010\n"
+    "        BRSET $00,X $01 START\n"
+    "        JMP   START\n"
+    "SUB     INCB\n"
+    "        RTS\n";
+constexpr int kProgramLines = 11;
+
+// The listing area after assembling kProgram once, copied into each run's frame.
+const std::vector<uint8_t>& AssembledListing() {
+  static const std::vector<uint8_t> listing = [] {
+    FakeClock clock;
+    FakeConsole console(clock);
+    Frame frame(console, clock);
+    ObtainBuffers(frame);
+    ResetWorkArea(frame);
+    AssemblerState state;
+    state.include_directory = "/nonexistent/";
+    AssembleText(frame, state, reinterpret_cast<const uint8_t*>(kProgram.data()), kProgram.size());
+    const uint8_t* area = frame.work_area.ListingArea();
+    return std::vector<uint8_t>(area, area + kListingAreaSize);
+  }();
+  return listing;
+}
+
+// Stops the run when the link's counters point outside their buffers.
+void CheckLinkBounds(const TargetLink& link) {
+  bool bad = link.memory_count > kMemoryBufferBytes || link.remembered_count > kRememberedCopyBytes;
+  for (const ReceiveRing& ring : link.rings) {
+    bad = bad || ring.read >= kReceiveRingSize || ring.write >= kReceiveRingSize;
+  }
+  if (bad) __builtin_trap();
+}
+
+// One operation of the PC side, chosen by the stream.
+void RunOperation(Frame& frame, TargetLink& link, DebuggerState& debugger, ByteStream& stream) {
+  switch (stream.Next() % 10) {
+    case 0:
+      LinkSetUp(frame, link);
+      break;
+    case 1: {
+      CommandRecord record;
+      record.count = stream.Next() % 7;  // 0 and 6 are refused without sending
+      for (uint8_t& byte : record.bytes) byte = stream.Next();
+      ExecuteInstruction(frame, link, record);
+      break;
+    }
+    case 2: {
+      RequestMemory(frame, link, stream.Next() & 1);
+      frame.memory_dump_state = 1;
+      for (int i = 0; i < 4 && CollectMemory(frame, link) != 0; ++i) {
+        WaitTickBoundary(frame, link, frame.com_port);
+      }
+      break;
+    }
+    case 3: {
+      std::vector<uint8_t> code(stream.Next() + 1u);  // 256 is refused
+      for (uint8_t& byte : code) byte = stream.Next();
+      LoadRoutine(frame, link, code);
+      break;
+    }
+    case 4: {
+      std::vector<uint8_t> bytes(stream.Next16() % 700);
+      for (uint8_t& byte : bytes) byte = stream.Next();
+      const uint16_t address = stream.Next16();
+      if (!bytes.empty()) EepromDownload(frame, link, bytes, address);
+      break;
+    }
+    case 5: {
+      // Addresses around both EEPROMs, the object sometimes longer than they are.
+      constexpr uint16_t kBases[] = {0xB600, 0xB700, 0xF800, 0xFC00, 0x0000, 0xB7F0};
+      const uint16_t address = static_cast<uint16_t>(kBases[stream.Next() % 6] + stream.Next());
+      std::vector<uint8_t> object(stream.Next16() % 2500);
+      for (size_t i = 0; i < object.size(); ++i) object[i] = static_cast<uint8_t>(i * 7);
+      frame.mode_flags |= kModeDownload | kModeTarget;
+      link.target_config = stream.Next();
+      DownloadAfterAssembly(frame, link, address, object);
+      break;
+    }
+    case 6:
+      StepOnTarget(frame, debugger, link, 1 + stream.Next() % (kProgramLines + 2));
+      break;
+    case 7:
+      StartupExchangeOnTarget(frame, debugger, link);
+      break;
+    case 8:
+      RequestPanelMemory(frame, debugger, link);
+      frame.memory_dump_state = 1;
+      CollectPanelMemory(frame, debugger, link);
+      break;
+    default:
+      ResetTargetForDebugging(frame, link);
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t>& listing = AssembledListing();
+  ByteStream stream(data, size);
+  FakeClock clock;
+  FakeConsole console(clock);
+  // The reset prompt waits for the board or a key; once the keys are spent a silent
+  // board ends the run here.
+  console.SetIdleWaitLimit(150);
+  // The link and the step engine use only the work area, which a Frame comes with.
+  Frame frame(console, clock);
+  std::copy(listing.begin(), listing.end(), frame.work_area.ListingArea());
+  frame.com_port = 1;
+  TargetLink link;
+  link.lines[1] = std::make_unique<FuzzedBoardLine>(stream);
+  InstallSerialPort(frame, link, 1);
+  DebuggerState debugger;
+  try {
+    for (int i = 0; i < 8 && !stream.Empty(); ++i) {
+      // The user may press a key during the operation (giving up at the reset prompt).
+      const uint8_t key_delay = stream.Next();
+      if (key_delay != 0) console.AddKey(0x1B, 0, clock.NowMilliseconds() + key_delay * 40);
+      RunOperation(frame, link, debugger, stream);
+      CheckLinkBounds(link);
+    }
+  } catch (const FatalExitCalled&) {
+  } catch (const std::runtime_error&) {
+  }
+  RemoveSerialPort(link, 1);
+  return 0;
+}
