@@ -85,7 +85,9 @@ inline std::string BenchmarkSource(size_t size, SourceDialect dialect) {
   const size_t line_end = gnu ? 1 : 2;
   while (morva_size + 2 + line_end <= size) {
     const size_t length = std::min<size_t>(60, size - morva_size - line_end);
-    source += std::string(1, '*') + std::string(length - 1, '-') + end;
+    source += '*';
+    source.append(length - 1, '-');
+    source += end;
     morva_size += length + 2;
   }
   return source;

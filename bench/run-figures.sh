@@ -1,0 +1,172 @@
+#!/bin/sh
+# Measures every performance figure of MORVA in one run and writes docs/performance.md:
+# the assembler in-process and against m68hc11-as, terminal bytes per typed key and per
+# cursor move against vim, idle CPU without and with the simulated board, the step
+# round trip against its wire time at 9600 baud, and the simulator's E cycles per second.
+#   bench/run-figures.sh [BUILD_DIR]      (default build-bench/, a Release build)
+# Takes a few minutes; needs cmake, ninja, a C++ compiler, Google Benchmark, libvterm,
+# binutils-m68hc1x and vim (installed with apt-get when missing, as root).
+set -eu
+cd "$(dirname "$0")/.."
+top=$(pwd)
+build=${1:-$top/build-bench}
+case $build in /*) ;; *) build=$top/$build ;; esac
+command_line="bench/run-figures.sh${1:+ $1}"
+
+fail() {
+  echo "run-figures: $*" >&2
+  exit 1
+}
+need() {
+  command -v "$1" >/dev/null 2>&1 || fail "$1 is missing ($2)"
+}
+
+need cmake "scripts/install-deps.sh installs it"
+need ninja "scripts/install-deps.sh installs it"
+need bc "apt-get install bc"
+need m68hc11-as "scripts/install-deps.sh installs binutils-m68hc1x"
+need m68hc11-objcopy "scripts/install-deps.sh installs binutils-m68hc1x"
+if ! command -v vim >/dev/null 2>&1; then
+  [ "$(id -u)" = 0 ] || fail "vim is missing: apt-get install vim (as root)"
+  echo "run-figures: installing vim for the comparison" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q vim >/dev/null ||
+    fail "apt-get install vim failed"
+fi
+vim=$(command -v vim)
+
+work=$(mktemp -d /tmp/morva-run-figures-XXXXXX)
+trap 'rm -rf "$work"' EXIT INT TERM HUP
+
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+echo "run-figures: Release build in $build" >&2
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVA_SANITIZE=OFF \
+  >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "cmake failed"; }
+ninja -C "$build" -j "$jobs" morva morva-asm hc11sim assembler_bench sim_bench terminal_figures \
+  >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "the build failed"; }
+
+# Prints column $2 (1-based) of benchmark $1's row in Google Benchmark's CSV output $3.
+csv_field() {
+  awk -F, -v name="\"$1\"" -v column="$2" '$1 == name { print $column }' "$3"
+}
+# Prints the value of figure $1 from terminal_figures' output.
+figure() {
+  awk -v name="$1" '$1 == name { print $2 }' "$work/terminal.txt"
+}
+# Prints $1 rounded to $2 decimals.
+round() {
+  printf "%.${2}f" "$1"
+}
+
+echo "run-figures: assembler in-process (Google Benchmark) ..." >&2
+"$build/bench/assembler_bench" --benchmark_format=csv --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true >"$work/assembler.csv" 2>/dev/null
+asm15=$(csv_field BM_AssembleMainBufferSource_median 3 "$work/assembler.csv")
+asm60=$(csv_field BM_AssembleLargestFile_median 3 "$work/assembler.csv")
+[ -n "$asm15" ] && [ -n "$asm60" ] || fail "assembler_bench gave no figures"
+
+echo "run-figures: morva-asm against m68hc11-as + m68hc11-objcopy ..." >&2
+sh bench/assembler_vs_gnu.sh "$build" 50 >"$work/gnu.txt"
+morva_us=$(awk '/^morva-asm:/ { print $2 }' "$work/gnu.txt")
+gnu_us=$(awk '/^m68hc11-as/ { print $4 }' "$work/gnu.txt")
+ratio=$(awk '/^ratio/ { print $NF }' "$work/gnu.txt")
+[ -n "$ratio" ] && [ -n "$gnu_us" ] || fail "assembler_vs_gnu.sh gave no ratio"
+# The floor of those times on this machine: starting an empty command the same way.
+start=$(date +%s%N)
+i=0
+while [ "$i" -lt 50 ]; do
+  sh -c true
+  i=$((i + 1))
+done
+end=$(date +%s%N)
+floor_us=$(((end - start) / 50 / 1000))
+net_ratio=$(echo "$gnu_us $morva_us $floor_us" |
+  awk '{ if ($2 > $3) printf "%.1f", ($1 - 2 * $3) / ($2 - $3); else print "n/a" }')
+
+echo "run-figures: hc11sim unthrottled ..." >&2
+"$build/bench/sim_bench" --benchmark_format=csv --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true >"$work/sim.csv" 2>/dev/null
+cycles=$(csv_field BM_UnthrottledECycles_median 11 "$work/sim.csv")
+[ -n "$cycles" ] || fail "sim_bench gave no figure"
+mcycles=$(echo "$cycles" | awk '{ printf "%.0f", $1 / 1e6 }')
+
+echo "run-figures: terminal figures (about a minute) ..." >&2
+MORVA_BUILD_DIR=$build "$build/bench/terminal_figures" --vim "$vim" \
+  --eeprom "$work/eeprom.bin" --idle-seconds 10 --moves 20 --typed 8 --steps 20 \
+  >"$work/terminal.txt" || fail "terminal_figures failed"
+
+step_median=$(figure step_ms_median)
+step_wire=$(figure step_wire_ms)
+step_ratio=$(echo "$step_median $step_wire" | awk '{ printf "%.2f", $1 / $2 }')
+
+table="| Figure | MORVA | Compared with | Goal |
+|---|---|---|---|
+| Assembler in-process, 14,978-byte source | $(round "$asm15" 1) µs | | < 1 ms |
+| Assembler in-process, 60,000-byte source (the largest) | $(round "$asm60" 1) µs | | |
+| Whole process on the 60,000-byte source, morva-asm vs m68hc11-as + m68hc11-objcopy | $morva_us µs | $gnu_us µs: ratio **$ratio×** ($net_ratio× without the cost of starting the processes) | ≥ 10× |
+| Terminal bytes per typed key (middle of a line, 80 × 25) | $(round "$(figure morva_bytes_per_typed_key)" 1) | vim: $(round "$(figure vim_bytes_per_typed_key)" 1) | ≤ 150 |
+| Terminal bytes per cursor-right move | $(round "$(figure morva_bytes_per_cursor_right)" 1) | vim: $(round "$(figure vim_bytes_per_cursor_right)" 1) | only the cursor moves |
+| Terminal bytes of the re-assembly after typing pauses | $(round "$(figure morva_bytes_after_pause)" 0) | | |
+| Idle CPU over 10 s, no board | $(round "$(figure morva_idle_cpu_percent_no_board)" 2) % | | < 1 % |
+| Idle CPU over 10 s, simulated board linked, memory panel refreshing | $(round "$(figure morva_idle_cpu_percent_board)" 2) % | hc11sim itself: $(round "$(figure hc11sim_cpu_percent_board)" 2) % | |
+| Step round trip, F7 to the register panel's change (median of 20; min–max) | $(round "$step_median" 1) ms ($(round "$(figure step_ms_min)" 1)–$(round "$(figure step_ms_max)" 1)) | wire time at 9600 baud: $(round "$step_wire" 1) ms for $(figure step_wire_bytes | cut -d. -f1) bytes; ratio $step_ratio | |
+| Simulator, unthrottled | $mcycles million E cycles/s | a real chip: 2 million | ≥ 50 million |"
+
+cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+[ -n "$cpu" ] || cpu=unknown
+date=$(date -u '+%Y-%m-%d %H:%M UTC')
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+
+mkdir -p docs
+cat >docs/performance.md <<EOF
+# Performance figures
+
+Measured in one run by \`$command_line\` on $date (commit $commit), on a machine
+with $(nproc) processors ($cpu), Release build. Rerun the command to measure again; it
+rewrites this file.
+
+$table
+
+## How each figure is measured
+
+- **Assembler in-process**: \`bench/assembler_bench\` (Google Benchmark, median of 5
+  repetitions) assembles generated sources of exactly 14,978 bytes (the largest the main
+  buffer holds at start) and 60,000 bytes (the largest file the editor loads) with labels,
+  forward references, branches, data directives and comments.
+- **Whole process**: \`bench/assembler_vs_gnu.sh\`, the mean wall time of 50 runs of
+  \`morva-asm -o FILE.s19\` against \`m68hc11-as -S --strict-direct-mode\` followed by
+  \`m68hc11-objcopy -O srec\` on the same 60,000-byte program in their common syntax.
+  Each run is started through \`sh -c\`; starting an empty command that way takes
+  $floor_us µs on this machine. The second ratio takes that off once for morva-asm and
+  twice for the two GNU programs.
+- **Terminal bytes**: \`bench/terminal_figures\` runs MORVA and then \`vim -u NONE -i NONE -N\`
+  on the same file (examples/COUNTER.ASS) in the same 80 × 25 pseudo-terminal, read through
+  libvterm. After start-up and once nothing is written any more, the cursor goes to line 10,
+  moves right 20 times, then 8 characters are typed in the middle of the line's comment
+  (the line is 35 characters long; a source line holds at most 44). Each key is sent after
+  the screen has been quiet for 150 ms; the bytes the program writes are summed and divided
+  by the number of keys. Cursor keys are sent as a terminal would: in the application form
+  once the program asked for it. MORVA's re-assembly about 0.66 s after the last key is
+  counted separately (the typed text is a comment, so the listing does not change).
+- **Idle CPU**: utime + stime from /proc/PID/stat before and after 10 s of idling in the
+  pseudo-terminal. Without a board: \`MORVA_COM2=/nonexistent\`, the reset prompt dismissed
+  with a key. With the board: \`hc11sim --reset-on-break --eeprom FILE\` at the real 2 MHz
+  pace, the talker linked ("TAVIN -> COM2") and the memory panel refreshing.
+- **Step round trip**: on the simulated board (9600 baud, paced to 2 MHz), a source of
+  INCA lines is stepped 20 times with F7; each time is from writing F7 to the terminal until
+  register A changes on the register panel. The wire time is computed from the protocol at
+  10 bits per byte: "I", the count and the instruction byte, the byte's echo, the result
+  letter with seven register bytes, and the 64-byte memory reply ($(figure step_wire_bytes | cut -d. -f1) bytes,
+  $(round "$step_wire" 1) ms). The register panel is drawn when the register bytes are in
+  ($(figure step_wire_bytes_to_registers | cut -d. -f1) bytes, $(round "$(figure step_wire_ms_to_registers)" 1) ms of wire time); the memory reply follows.
+  A step first lets the line fall quiet, so the memory panel's refresh in progress counts.
+  Setting up the link took $(round "$(figure link_setup_seconds)" 1) s (talker uploaded: $( [ "$(figure talker_uploaded)" = 1.000 ] && echo yes || echo no)).
+- **Simulator**: \`bench/sim_bench\` (Google Benchmark, median of 3) runs a loop of loads,
+  stores, indexed arithmetic, compares, branches and a register-block read unthrottled,
+  with the timer, SCI and wire models running.
+EOF
+
+echo
+echo "$table"
+echo
+echo "run-figures: wrote docs/performance.md" >&2

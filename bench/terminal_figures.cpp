@@ -1,0 +1,393 @@
+// The figures that need the real programs in a terminal: bytes written per typed key
+// and per cursor move (MORVA and vim on the same file in the same 80 x 25 terminal),
+// MORVA's idle CPU without a board and linked to the simulated board, and the step
+// round trip on the simulated board against the wire time of the bytes exchanged.
+//
+//   terminal_figures [--vim PATH] [--eeprom FILE] [--moves N] [--typed N] [--steps N]
+//   [--idle-seconds S]
+//
+// MORVA_BUILD_DIR names the build tree (morva, hc11sim). Every figure is printed as one
+// "name value" line on standard output; progress goes to standard error.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numeric>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hc11sim_runner.h"
+#include "terminal_session.h"
+
+namespace {
+
+using morva::testing::BuildPath;
+using morva::testing::Hc11SimOptions;
+using morva::testing::Hc11SimRunner;
+using morva::testing::SessionOptions;
+using morva::testing::TerminalSession;
+
+constexpr char kF7[] = "\x1b[18~";
+constexpr char kEsc[] = "\x1b";
+constexpr double kWireBaud = 9600.0;
+constexpr double kBitsPerByte = 10.0;  // start bit, eight data bits, stop bit
+
+// A source for stepping: every step is one INCA, so register A changes on each F7.
+std::string StepSource(int steps) {
+  std::string text = "* STEPS.ASS: one INCA per step\r\n        ORG  $B700\r\nSTART   INCA\r\n";
+  for (int i = 1; i < steps + 4; ++i) text += "        INCA\r\n";
+  text += "DONE    BRA  DONE\r\n";
+  return text;
+}
+
+struct Options {
+  std::string vim;     // "" = no vim figures
+  std::string eeprom;  // the simulated board's EEPROM file ("" = a fresh one)
+  int moves{20};
+  int typed{8};
+  int steps{20};
+  double idle_seconds{10.0};
+};
+
+// Milliseconds on a steady clock.
+double NowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Prints one figure.
+void Figure(const std::string& name, double value) {
+  std::printf("%s %.3f\n", name.c_str(), value);
+  std::fflush(stdout);
+}
+
+// Pumps the terminal until the program has written nothing for `quiet_ms` (or
+// `limit_ms` passed); returns the time of the last byte received, in NowMs().
+double PumpUntilQuiet(TerminalSession& session, int quiet_ms, int limit_ms = 20000) {
+  const double start = NowMs();
+  double last = start;
+  size_t seen = session.Output().size();
+  while (NowMs() - last < quiet_ms && NowMs() - start < limit_ms) {
+    session.Pump(5);
+    if (session.Output().size() != seen) {
+      seen = session.Output().size();
+      last = NowMs();
+    }
+  }
+  return last;
+}
+
+// The cursor keys as the terminal sends them: the application form once the program
+// switched the cursor keys to it (DECCKM, as vim does), the normal form otherwise.
+std::string CursorRight(const TerminalSession& session) {
+  const std::string& out = session.Output();
+  const size_t on = out.rfind("\x1b[?1h");
+  const size_t off = out.rfind("\x1b[?1l");
+  const bool application = on != std::string::npos && (off == std::string::npos || off < on);
+  return application ? "\x1bOC" : "\x1b[C";
+}
+
+// Sends `key` `count` times, each after the screen went quiet; returns the mean number
+// of bytes the program wrote per key.
+double BytesPerKey(TerminalSession& session, const std::function<std::string()>& key, int count) {
+  PumpUntilQuiet(session, 300);
+  const size_t before = session.Output().size();
+  for (int i = 0; i < count; ++i) {
+    session.Send(key());
+    PumpUntilQuiet(session, 150);
+  }
+  return static_cast<double>(session.Output().size() - before) / count;
+}
+
+// utime + stime of a process in seconds, from /proc/PID/stat; -1 when unreadable.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  unsigned long utime = 0, stime = 0;
+  // Fields after the name start with the state (field 3); utime and stime are 14 and 15.
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 14) utime = std::stoul(field);
+    if (number == 15) stime = std::stoul(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Percent of one core that the processes used over `seconds` while the terminal is read.
+std::vector<double> IdleCpuPercent(TerminalSession& session, const std::vector<pid_t>& pids,
+                                   double seconds) {
+  std::vector<double> before;
+  for (pid_t pid : pids) before.push_back(CpuSeconds(pid));
+  const double start = NowMs();
+  while (NowMs() - start < seconds * 1000.0) session.Pump(50);
+  const double elapsed = (NowMs() - start) / 1000.0;
+  std::vector<double> percent;
+  for (size_t i = 0; i < pids.size(); ++i) {
+    percent.push_back((CpuSeconds(pids[i]) - before[i]) / elapsed * 100.0);
+  }
+  return percent;
+}
+
+// A scratch directory with a copy of the examples; removed on destruction.
+struct ScratchDirectory {
+  ScratchDirectory() {
+    char pattern[] = "/tmp/morva-figures-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+    const std::filesystem::path examples = std::filesystem::path(MORVA_SOURCE_DIR) / "examples";
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+      std::filesystem::copy_file(entry.path(), path / entry.path().filename());
+    }
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+// Starts MORVA on `file` in `directory` with COM2 at `com2`.
+std::unique_ptr<TerminalSession> StartMorva(const std::filesystem::path& directory,
+                                            const std::string& file, const std::string& com2) {
+  SessionOptions options;
+  options.argv = {BuildPath("src/morva"), file};
+  options.directory = directory.string();
+  options.environment = {{"MORVA_COM2", com2}, {"MORVA_COM1", "/nonexistent"}};
+  return std::make_unique<TerminalSession>(options);
+}
+
+// The example's line 10 ("START   CLR  COUNT    extended form", 35 characters): the
+// cursor moves right `moves` times to column 26, then `typed` characters go in there, in
+// the middle of the comment, so the assembly stays the same. A source line in the
+// debugger layout holds 44 characters, so at most 9 are typed.
+constexpr int kLine = 10;
+constexpr int kTypingColumn = 26;
+constexpr int kMovesMax = kTypingColumn - 1;
+constexpr int kTypedMax = 9;
+
+// MORVA without a board: idle CPU, then bytes per cursor move and per typed key.
+bool MorvaWithoutBoard(const Options& options) {
+  ScratchDirectory scratch;
+  auto session = StartMorva(scratch.path, "COUNTER.ASS", "/nonexistent");
+  // Without a board the link set-up asks for a reset; one key gives up on the target.
+  bool key_sent = false;
+  const bool ready = session->WaitFor(
+      [&] {
+        const std::string screen = session->ScreenText();
+        if (!key_sent && (screen.find("PRESS RESET-KEY") != std::string::npos ||
+                          screen.find("TRANSMIT - RESET") != std::string::npos)) {
+          session->Send(kEsc);
+          key_sent = true;
+        }
+        return screen.find("LINE:") != std::string::npos;
+      },
+      30000);
+  if (!ready) {
+    std::fprintf(stderr, "morva did not show its editor:\n%s\n", session->ScreenText().c_str());
+    return false;
+  }
+  PumpUntilQuiet(*session, 1500);
+  std::fprintf(stderr, "morva idle without a board, %.0f s ...\n", options.idle_seconds);
+  Figure("morva_idle_cpu_percent_no_board",
+         IdleCpuPercent(*session, {session->pid()}, options.idle_seconds)[0]);
+
+  for (int i = 1; i < kLine; ++i) session->Send("\x1b[B");
+  for (int i = 1; i < kTypingColumn - options.moves; ++i) session->Send("\x1b[C");
+  PumpUntilQuiet(*session, 1000);
+  Figure("morva_bytes_per_cursor_right",
+         BytesPerKey(
+             *session, [&] { return CursorRight(*session); }, options.moves));
+  Figure("morva_bytes_per_typed_key", BytesPerKey(
+                                          *session, [] { return "x"; }, options.typed));
+  // The re-assembly once typing pauses redraws whatever the keys changed on the listing.
+  const size_t before = session->Output().size();
+  PumpUntilQuiet(*session, 1500);
+  Figure("morva_bytes_after_pause", static_cast<double>(session->Output().size() - before));
+  if (session->ScreenText().find(std::string(static_cast<size_t>(options.typed), 'x')) ==
+      std::string::npos) {
+    std::fprintf(stderr, "morva: the typed keys are not on screen:\n%s\n",
+                 session->ScreenText().c_str());
+    return false;
+  }
+  return true;
+}
+
+// vim on the same file, without any configuration: bytes per cursor move and typed key.
+bool Vim(const Options& options) {
+  ScratchDirectory scratch;
+  SessionOptions session_options;
+  session_options.argv = {options.vim, "-u", "NONE", "-i", "NONE", "-N", "-n", "COUNTER.ASS"};
+  session_options.directory = scratch.path.string();
+  TerminalSession session(session_options);
+  if (!session.WaitForText("COUNTER.ASS", 20000)) {
+    std::fprintf(stderr, "vim did not start:\n%s\n", session.ScreenText().c_str());
+    return false;
+  }
+  PumpUntilQuiet(session, 1500);
+  session.Send(std::to_string(kLine) + "G" + std::to_string(kTypingColumn - options.moves) + "|");
+  PumpUntilQuiet(session, 500);
+  Figure("vim_bytes_per_cursor_right",
+         BytesPerKey(
+             session, [&] { return CursorRight(session); }, options.moves));
+  session.Send("i");
+  PumpUntilQuiet(session, 500);
+  Figure("vim_bytes_per_typed_key", BytesPerKey(
+                                        session, [] { return "x"; }, options.typed));
+  session.Send(kEsc);
+  PumpUntilQuiet(session, 300);
+  const bool typed = session.ScreenText().find(
+                         std::string(static_cast<size_t>(options.typed), 'x')) != std::string::npos;
+  if (!typed) {
+    std::fprintf(stderr, "vim: the typed keys are not on screen:\n%s\n",
+                 session.ScreenText().c_str());
+    return false;
+  }
+  session.Send(":q!\r");
+  session.WaitExit(5000);
+  return true;
+}
+
+// The characters of `count` cells from (column, row); anything outside ASCII as '?'.
+std::string Cells(const TerminalSession& session, int column, int row, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    const char32_t c = session.CharacterAt(column + i, row);
+    text += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return text;
+}
+
+// MORVA linked to the simulated board: idle CPU with the memory panel refreshing, then
+// F7 round trips on single-byte instructions.
+bool MorvaOnTheBoard(const Options& options) {
+  ScratchDirectory scratch;
+  Hc11SimOptions sim_options;
+  sim_options.reset_on_break = true;
+  sim_options.speed = 1.0;
+  sim_options.eeprom_path =
+      options.eeprom.empty() ? (scratch.path / "eeprom.bin").string() : options.eeprom;
+  Hc11SimRunner sim(sim_options);
+  if (!sim.Started()) {
+    std::fprintf(stderr, "hc11sim did not start: %s\n", sim.LastError().c_str());
+    return false;
+  }
+  {
+    std::ofstream out(scratch.path / "STEPS.ASS", std::ios::binary);
+    out << StepSource(options.steps);
+  }
+  auto session = StartMorva(scratch.path, "STEPS.ASS", sim.LinkPath());
+  std::fprintf(stderr, "morva links to hc11sim (the first run uploads the talker) ...\n");
+  const double link_start = NowMs();
+  bool key_sent = false;
+  const bool linked = session->WaitFor(
+      [&] {
+        const std::string screen = session->ScreenText();
+        if (!key_sent && screen.find("UPLOAD OKAY") != std::string::npos) {
+          session->Send(kEsc);
+          key_sent = true;
+        }
+        return screen.find("TAVIN -> COM2") != std::string::npos;
+      },
+      120000);
+  if (!linked || !session->WaitFor([&] { return Cells(*session, 1, 4, 7) == "B700 4C"; })) {
+    std::fprintf(stderr, "morva did not link to the board:\n%s\n", session->ScreenText().c_str());
+    return false;
+  }
+  Figure("link_setup_seconds", (NowMs() - link_start) / 1000.0);
+  Figure("talker_uploaded", key_sent ? 1 : 0);
+  PumpUntilQuiet(*session, 1000, 5000);
+
+  std::fprintf(stderr, "morva idle on the board, %.0f s ...\n", options.idle_seconds);
+  const auto percent = IdleCpuPercent(*session, {session->pid(), sim.pid()}, options.idle_seconds);
+  Figure("morva_idle_cpu_percent_board", percent[0]);
+  Figure("hc11sim_cpu_percent_board", percent[1]);
+
+  // Each F7: the time until register A changes on the panel. The memory panel keeps
+  // refreshing meanwhile, so a step finds the line busy at any point of a dump.
+  std::vector<double> to_registers;
+  for (int i = 0; i < options.steps; ++i) {
+    session->Pump(200 + 37 * (i % 5));
+    const std::string old_a = Cells(*session, 59, 10, 8);
+    const double sent = NowMs();
+    session->Send(kF7);
+    const bool changed =
+        session->WaitFor([&] { return Cells(*session, 59, 10, 8) != old_a; }, 5000);
+    if (!changed) {
+      std::fprintf(stderr, "F7 did not change register A:\n%s\n", session->ScreenText().c_str());
+      return false;
+    }
+    to_registers.push_back(NowMs() - sent);
+  }
+  std::sort(to_registers.begin(), to_registers.end());
+  Figure("step_ms_mean", std::accumulate(to_registers.begin(), to_registers.end(), 0.0) /
+                             static_cast<double>(to_registers.size()));
+  Figure("step_ms_median", to_registers[to_registers.size() / 2]);
+  Figure("step_ms_min", to_registers.front());
+  Figure("step_ms_max", to_registers.back());
+  // INCA is one byte: "I", the count and the byte go out, the byte comes back as its
+  // echo, then the letter with seven frame bytes and the 64-byte memory reply.
+  const int code_bytes = 1;
+  const int to_registers_bytes = 2 + code_bytes + code_bytes + 8;
+  const int exchange_bytes = to_registers_bytes + 64;
+  Figure("step_wire_bytes", exchange_bytes);
+  Figure("step_wire_ms", exchange_bytes * kBitsPerByte / kWireBaud * 1000.0);
+  Figure("step_wire_bytes_to_registers", to_registers_bytes);
+  Figure("step_wire_ms_to_registers", to_registers_bytes * kBitsPerByte / kWireBaud * 1000.0);
+  return true;
+}
+
+// Reads the options; returns nullopt (with a message) on a bad one.
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "terminal_figures: %s needs a value\n", name.c_str());
+      return std::nullopt;
+    }
+    const std::string value = argv[++i];
+    if (name == "--vim") {
+      options.vim = value;
+    } else if (name == "--eeprom") {
+      options.eeprom = value;
+    } else if (name == "--moves") {
+      options.moves = std::clamp(std::atoi(value.c_str()), 1, kMovesMax);
+    } else if (name == "--typed") {
+      options.typed = std::clamp(std::atoi(value.c_str()), 1, kTypedMax);
+    } else if (name == "--steps") {
+      options.steps = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--idle-seconds") {
+      options.idle_seconds = std::max(1.0, std::atof(value.c_str()));
+    } else {
+      std::fprintf(stderr, "terminal_figures: unknown option %s\n", name.c_str());
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) return 2;
+  if (std::getenv("MORVA_BUILD_DIR") == nullptr) {
+    std::fprintf(stderr, "terminal_figures: set MORVA_BUILD_DIR to the build tree\n");
+    return 2;
+  }
+  bool ok = MorvaWithoutBoard(*options);
+  if (ok && !options->vim.empty()) ok = Vim(*options);
+  if (ok) ok = MorvaOnTheBoard(*options);
+  return ok ? 0 : 1;
+}
