@@ -116,6 +116,20 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
     now.attribute = -1;
   }
 
+  // When the cursor is to end where it stands, saving and restoring it (with the
+  // colours, which the restore puts back too) is shorter than a jump back from far away.
+  bool save_cursor = false;
+  if (!full && changed > 0 && want_cursor && cursor_was_visible &&
+      shown.cursor_column == next.cursor_column && shown.cursor_row == next.cursor_row) {
+    std::string jump_back;
+    AppendCursorPosition(jump_back, next.cursor_column, next.cursor_row);
+    save_cursor = jump_back.size() > 4;
+  }
+  if (save_cursor)
+    out +=
+        "\x1b"
+        "7";
+
   // Where the terminal's cursor stands while drawing (column 0: unknown).
   int at_column = full ? 1 : shown.cursor_column;
   int at_row = full ? 1 : shown.cursor_row;
@@ -160,6 +174,14 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
     }
   }
 
+  if (save_cursor) {
+    out +=
+        "\x1b"
+        "8";
+    at_column = next.cursor_column;
+    at_row = next.cursor_row;
+    now.attribute = shown.attribute;
+  }
   if (want_cursor) {
     if (at_row != next.cursor_row || at_column != next.cursor_column) {
       AppendCursorPosition(out, next.cursor_column, next.cursor_row);

@@ -96,9 +96,12 @@ TEST(RenderChanges, RandomChangesLeaveTheTerminalEqualToTheVideoMemory) {
       uint8_t attribute = static_cast<uint8_t>(random() % 4 == 0 ? random() : 0x1F);
       video.cells[index] = MakeCell(static_cast<uint8_t>(random()), attribute);
     }
-    video.cursor_column = 1 + static_cast<int>(random() % kScreenColumns);
-    video.cursor_row = 1 + static_cast<int>(random() % kScreenRows);
-    video.cursor_shape = random() % 3 == 0 ? CursorShape::kNone : CursorShape::kNormal;
+    // Every other round the cursor stays put, as it does while a panel is refreshed.
+    if (round % 2 == 0) {
+      video.cursor_column = 1 + static_cast<int>(random() % kScreenColumns);
+      video.cursor_row = 1 + static_cast<int>(random() % kScreenRows);
+      video.cursor_shape = random() % 3 == 0 ? CursorShape::kNone : CursorShape::kNormal;
+    }
     RenderResult result = RenderChanges(shown, video, RenderOptions{});
     terminal.Write(result.bytes);
     shown = result.shown;
@@ -130,6 +133,26 @@ TEST(RenderChanges, TypingOneCharacterSendsItsPositionAndGlyphOnly) {
   video.At(21, 5) = MakeCell('y', 0x1F);
   video.cursor_column = 22;
   EXPECT_EQ(RenderChanges(first.shown, video, RenderOptions{}).bytes, "y");
+}
+
+TEST(RenderChanges, ACellFarFromAStillCursorCostsAtMostTwentyBytes) {
+  VideoMemory video = PatternScreen();
+  video.cursor_column = 1;
+  video.cursor_row = 1;
+  EmulatedTerminal terminal;
+  RenderResult first = RenderChanges(TerminalFrame{}, video, RenderOptions{});
+  terminal.Write(first.bytes);
+  // A box-drawing glyph in new colours in the far corner, then another colour next to it:
+  // the colours the cursor restore brings back must be known to the next frame.
+  video.At(80, 25) = MakeCell(0xBC, 0x4E);
+  RenderResult corner = RenderChanges(first.shown, video, RenderOptions{});
+  EXPECT_LE(corner.bytes.size(), 20u);
+  terminal.Write(corner.bytes);
+  ExpectTerminalShows(terminal, video);
+  video.At(79, 25) = MakeCell('x', 0x4E);
+  RenderResult next = RenderChanges(corner.shown, video, RenderOptions{});
+  terminal.Write(next.bytes);
+  ExpectTerminalShows(terminal, video);
 }
 
 TEST(RenderChanges, HidingAndShowingTheCursorIsSentOnce) {
