@@ -122,6 +122,12 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std
     *error = S_ISDIR(old_info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     return false;
   }
+  // A file we may not write is left alone: the rename below would replace it all the
+  // same, since that needs only the directory's permission.
+  if (exists && access(target.c_str(), W_OK) != 0) {
+    *error = SystemError();
+    return false;
+  }
   mode_t mode = exists ? (old_info.st_mode & 07777) : (0666 & ~CurrentUmask());
 
   std::string directory = DirectoryOf(target);

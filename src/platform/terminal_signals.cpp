@@ -26,8 +26,8 @@ bool have_restore_termios = false;
 char restore_bytes_buffer[256];
 size_t restore_bytes_length = 0;
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV,
-                                   SIGBUS, SIGABRT, SIGFPE, SIGILL};
+constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGWINCH, SIGXFSZ,
+                                   SIGSEGV, SIGBUS,  SIGABRT, SIGFPE,   SIGILL};
 constexpr int kSignalCount = sizeof(kHandledSignals) / sizeof(kHandledSignals[0]);
 struct sigaction previous_actions[kSignalCount];
 bool installed = false;
@@ -60,6 +60,11 @@ void OnResize(int) {
   Wake();
 }
 
+// A write past the file-size limit must fail with EFBIG, which the save reports, rather
+// than end the program with the text unsaved. A handler, unlike SIG_IGN, is not
+// inherited by the programs MORVA starts.
+void OnFileTooLarge(int) {}
+
 void OnCrash(int signal_number) {
   RestoreTerminalOnce();
   void (*hook)() = crash_hook;
@@ -83,6 +88,10 @@ void HandlerFor(int signal_number, struct sigaction& action) {
       break;
     case SIGWINCH:
       action.sa_handler = OnResize;
+      action.sa_flags = SA_RESTART;
+      break;
+    case SIGXFSZ:
+      action.sa_handler = OnFileTooLarge;
       action.sa_flags = SA_RESTART;
       break;
     default:

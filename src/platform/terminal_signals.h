@@ -15,8 +15,9 @@ namespace morva {
 // be async-signal-safe. nullptr removes it.
 void SetCrashHook(void (*hook)());
 
-// Installs handlers for SIGINT, SIGTERM, SIGHUP, SIGWINCH and the crash signals
-// (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL); `restore_bytes` are written to
+// Installs handlers for SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGXFSZ (a write past the
+// file-size limit then fails with EFBIG) and the crash signals (SIGSEGV, SIGBUS,
+// SIGABRT, SIGFPE, SIGILL); `restore_bytes` are written to
 // `terminal_fd` and `original` is set on it whenever the terminal must be given back.
 // Returns false when the self-pipe cannot be made.
 bool InstallTerminalSignals(int terminal_fd, const termios* original,

@@ -100,6 +100,31 @@ TEST(WriteWholeFile, ReadOnlyDirectoryReportsPermissionDenied) {
   EXPECT_FALSE(FileLength(dir.File("new.ass")).has_value());
 }
 
+TEST(WriteWholeFile, ReadOnlyFileInAWritableDirectoryStaysAsItWas) {
+  testing::TemporaryDirectory dir;
+  dir.Write("a.ass", "the old text");
+  chmod(dir.File("a.ass").c_str(), 0444);
+  // The directory belongs to the writer, who could replace the file by renaming.
+  if (geteuid() == 0) {
+    passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(chown(dir.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chown(dir.File("a.ass").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  int status = RunInChild(
+      [&] {
+        std::string error;
+        return !WriteWholeFile(dir.File("a.ass"), Bytes("new"), &error) &&
+               error == "Permission denied";
+      },
+      true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dir.Read("a.ass"), "the old text");
+  int entries = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
 TEST(WriteWholeFile, FullDiskLeavesTheOldFileIntactAndNoTemporaryBehind) {
   testing::TemporaryDirectory dir;
   dir.Write("a.ass", "the old text");
