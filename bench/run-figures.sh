@@ -84,7 +84,7 @@ net_ratio=$(echo "$gnu_us $morva_us $floor_us" |
   awk '{ if ($2 > $3) printf "%.1f", ($1 - 2 * $3) / ($2 - $3); else print "n/a" }')
 
 echo "run-figures: hc11sim unthrottled ..." >&2
-"$build/bench/sim_bench" --benchmark_format=csv --benchmark_repetitions=3 \
+"$build/bench/sim_bench" --benchmark_format=csv --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true >"$work/sim.csv" 2>/dev/null
 cycles=$(csv_field BM_UnthrottledECycles_median 11 "$work/sim.csv")
 [ -n "$cycles" ] || fail "sim_bench gave no figure"
@@ -115,15 +115,17 @@ table="| Figure | MORVA | Compared with | Goal |
 cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 [ -n "$cpu" ] || cpu=unknown
 date=$(date -u '+%Y-%m-%d %H:%M UTC')
-commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+commit=$(git describe --always --dirty 2>/dev/null || echo unknown)
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 mkdir -p docs
 cat >docs/performance.md <<EOF
 # Performance figures
 
 Measured in one run by \`$command_line\` on $date (commit $commit), on a machine
-with $(nproc) processors ($cpu), Release build. Rerun the command to measure again; it
-rewrites this file.
+with $(nproc) processors ($cpu; load average $load at the end), Release build. Rerun the
+command to measure again; it rewrites this file. The times depend on what else the machine
+is doing; the byte counts do not.
 
 $table
 
@@ -161,7 +163,10 @@ $table
   ($(figure step_wire_bytes_to_registers | cut -d. -f1) bytes, $(round "$(figure step_wire_ms_to_registers)" 1) ms of wire time); the memory reply follows.
   A step first lets the line fall quiet, so the memory panel's refresh in progress counts.
   Setting up the link took $(round "$(figure link_setup_seconds)" 1) s (talker uploaded: $( [ "$(figure talker_uploaded)" = 1.000 ] && echo yes || echo no)).
-- **Simulator**: \`bench/sim_bench\` (Google Benchmark, median of 3) runs a loop of loads,
+  A key is handled at once, but the step itself waits for the editor loop's next slot,
+  which comes every two timer ticks (about 110 ms) and is shared with the memory panel's
+  refresh; the fastest step ($(round "$(figure step_ms_min)" 1) ms) is the one that found the slot free at once.
+- **Simulator**: \`bench/sim_bench\` (Google Benchmark, median of 5) runs a loop of loads,
   stores, indexed arithmetic, compares, branches and a register-block read unthrottled,
   with the timer, SCI and wire models running.
 EOF

@@ -95,15 +95,37 @@ std::string CursorRight(const TerminalSession& session) {
   return application ? "\x1bOC" : "\x1b[C";
 }
 
+// The bytes as C escapes, so that a sample can be shown on a terminal.
+std::string Escaped(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) {
+    char code[8];
+    if (c == 0x1b) {
+      text += "\\e";
+    } else if (c < 0x20 || c >= 0x7f) {
+      std::snprintf(code, sizeof code, "\\x%02x", c);
+      text += code;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
 // Sends `key` `count` times, each after the screen went quiet; returns the mean number
-// of bytes the program wrote per key.
-double BytesPerKey(TerminalSession& session, const std::function<std::string()>& key, int count) {
+// of bytes the program wrote per key and shows what the last key wrote on stderr.
+double BytesPerKey(TerminalSession& session, const std::string& what,
+                   const std::function<std::string()>& key, int count) {
   PumpUntilQuiet(session, 300);
   const size_t before = session.Output().size();
+  size_t last = before;
   for (int i = 0; i < count; ++i) {
+    last = session.Output().size();
     session.Send(key());
     PumpUntilQuiet(session, 150);
   }
+  std::fprintf(stderr, "%s writes: %s\n", what.c_str(),
+               Escaped(session.Output().substr(last)).c_str());
   return static_cast<double>(session.Output().size() - before) / count;
 }
 
@@ -205,11 +227,12 @@ bool MorvaWithoutBoard(const Options& options) {
   for (int i = 1; i < kLine; ++i) session->Send("\x1b[B");
   for (int i = 1; i < kTypingColumn - options.moves; ++i) session->Send("\x1b[C");
   PumpUntilQuiet(*session, 1000);
-  Figure("morva_bytes_per_cursor_right",
+  Figure("morva_bytes_per_cursor_right", BytesPerKey(
+                                             *session, "morva, one cursor-right,",
+                                             [&] { return CursorRight(*session); }, options.moves));
+  Figure("morva_bytes_per_typed_key",
          BytesPerKey(
-             *session, [&] { return CursorRight(*session); }, options.moves));
-  Figure("morva_bytes_per_typed_key", BytesPerKey(
-                                          *session, [] { return "x"; }, options.typed));
+             *session, "morva, one typed key,", [] { return "x"; }, options.typed));
   // The re-assembly once typing pauses redraws whatever the keys changed on the listing.
   const size_t before = session->Output().size();
   PumpUntilQuiet(*session, 1500);
@@ -237,13 +260,14 @@ bool Vim(const Options& options) {
   PumpUntilQuiet(session, 1500);
   session.Send(std::to_string(kLine) + "G" + std::to_string(kTypingColumn - options.moves) + "|");
   PumpUntilQuiet(session, 500);
-  Figure("vim_bytes_per_cursor_right",
-         BytesPerKey(
-             session, [&] { return CursorRight(session); }, options.moves));
+  Figure("vim_bytes_per_cursor_right", BytesPerKey(
+                                           session, "vim, one cursor-right,",
+                                           [&] { return CursorRight(session); }, options.moves));
   session.Send("i");
   PumpUntilQuiet(session, 500);
-  Figure("vim_bytes_per_typed_key", BytesPerKey(
-                                        session, [] { return "x"; }, options.typed));
+  Figure("vim_bytes_per_typed_key",
+         BytesPerKey(
+             session, "vim, one typed key,", [] { return "x"; }, options.typed));
   session.Send(kEsc);
   PumpUntilQuiet(session, 300);
   const bool typed = session.ScreenText().find(
