@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -78,6 +79,34 @@ class EndToEndTest : public ::testing::Test {
           return screen.find("LINE:") != std::string::npos;
         },
         timeout_ms);
+  }
+
+  std::string Screen() { return session->ScreenText(); }
+  // The characters of `count` cells from (column, row); anything outside ASCII as '?'.
+  std::string Cells(int column, int row, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      const char32_t c = session->CharacterAt(column + i, row);
+      text += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return text;
+  }
+  bool WaitForCells(int column, int row, const std::string& text, int timeout_ms = 15000) {
+    return session->WaitFor(
+        [&] { return Cells(column, row, static_cast<int>(text.size())) == text; }, timeout_ms);
+  }
+  // The start of the debugger layout's status for a line, as written at (61, 16).
+  static std::string LineStatus(int line) {
+    char text[16];
+    std::snprintf(text, sizeof text, "LINE:%3d", line);
+    return text;
+  }
+  bool WaitForLine(int line, int timeout_ms = 15000) {
+    return WaitForCells(61, 16, LineStatus(line), timeout_ms);
+  }
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream out(directory / name, std::ios::binary);
+    out << text;
   }
 
   std::string ReadFile(const std::string& name) {

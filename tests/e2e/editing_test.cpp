@@ -10,11 +10,6 @@ constexpr char kProgram[] = "\tORG\t$B700\r\n\r\n* end\r\n";
 
 class EditingTest : public EndToEndTest {
  protected:
-  void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream out(directory / name, std::ios::binary);
-    out << text;
-  }
-  std::string Screen() { return session->ScreenText(); }
   // Starts on PROG.ASS without a board and puts the cursor on its empty line 2.
   void OpenProgram() {
     WriteFile("PROG.ASS", kProgram);

@@ -136,7 +136,7 @@ TEST_F(BoardTest, AProgramOnThe811E2Part) {
   const size_t org = source.find("$B700");
   ASSERT_NE(org, std::string::npos);
   source.replace(org, 5, "$FC00");
-  WriteSource("E2COUNT.ASS", source);
+  WriteFile("E2COUNT.ASS", source);
   StartMorva({"E2COUNT.ASS"}, sim.LinkPath());
   ASSERT_TRUE(WaitForLink()) << Screen();
   ASSERT_TRUE(WaitForCells(1, 11, "FC00 7F0000", 30000)) << Screen();

@@ -91,41 +91,14 @@ constexpr ExpectedStep kStepsFromStart[] = {
     {29, 10, "A= $  57"},                    // JSR direct: the subroutine ran on the chip
 };
 
-class SteppingOnTheBoardTest : public EndToEndTest {
- protected:
-  // The characters of `count` cells from (column, row); anything outside ASCII as '?'.
-  std::string Cells(int column, int row, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-      const char32_t c = session->CharacterAt(column + i, row);
-      text += c < 0x80 ? static_cast<char>(c) : '?';
-    }
-    return text;
-  }
-  std::string LineStatus(int line) {
-    char text[16];
-    std::snprintf(text, sizeof text, "LINE:%3d", line);
-    return text;
-  }
-  bool WaitForCells(int column, int row, const std::string& text, int timeout_ms = 10000) {
-    return session->WaitFor(
-        [&] { return Cells(column, row, static_cast<int>(text.size())) == text; }, timeout_ms);
-  }
-  bool WaitForLine(int line, int timeout_ms = 10000) {
-    return WaitForCells(61, 16, LineStatus(line), timeout_ms);
-  }
-  std::string Screen() { return session->ScreenText(); }
-};
+using SteppingOnTheBoardTest = EndToEndTest;
 
 TEST_F(SteppingOnTheBoardTest, EveryKindOfStepFollowsTheChip) {
   Hc11SimOptions options;
   options.reset_on_break = true;
   Hc11SimRunner sim(options);
   ASSERT_TRUE(sim.Started()) << sim.LastError();
-  {
-    std::ofstream out(directory / "STEPS.ASS", std::ios::binary);
-    out << kSteps;
-  }
+  WriteFile("STEPS.ASS", kSteps);
   StartMorva({"STEPS.ASS"}, sim.LinkPath());
 
   // The talker is uploaded through the bootloader; its last box waits for a key (Esc,
