@@ -38,11 +38,21 @@ struct ReusedBuffers {
   std::vector<uint8_t> side_block = std::vector<uint8_t>(kSourceBufferSize);
   std::vector<uint8_t> work_bytes = std::vector<uint8_t>(kWorkAreaSize);
 
-  // Lends the blocks, cleared, to the frame.
-  void LendTo(Frame& frame) {
-    for (std::vector<uint8_t>* block : {&main_block, &side_block, &work_bytes}) {
-      std::fill(block->begin(), block->end(), uint8_t{0});
+  // Clears the block, or replaces it when its size or capacity is not the fresh one.
+  static void Refresh(std::vector<uint8_t>& block, size_t size) {
+    if (block.size() != size || block.capacity() != size) {
+      block = std::vector<uint8_t>(size);
+    } else {
+      std::fill(block.begin(), block.end(), uint8_t{0});
     }
+  }
+
+  // Lends the blocks, cleared, to the frame. A block the editor grew in the last run is
+  // made afresh, so that no run starts with room a fresh start would not have.
+  void LendTo(Frame& frame) {
+    Refresh(main_block, kSourceBufferSize);
+    Refresh(side_block, kSourceBufferSize);
+    Refresh(work_bytes, kWorkAreaSize);
     main_block[1] = '\n';
     side_block[1] = '\n';
     frame.main_buffer.block.swap(main_block);
