@@ -102,8 +102,9 @@ class FuzzedBoardLine : public SerialLine {
   uint8_t modem_{0};
 };
 
-// A small program whose listing the step engine walks: plain instructions, a branch, a
-// subroutine call and return, a jump, and an instruction with a prebyte.
+// A small program whose listing the step engine walks: plain instructions, conditional,
+// bit and unconditional branches, relative and extended calls, the return, extended and
+// indexed jumps, and instructions with a prebyte.
 constexpr std::string_view kProgram =
     "        ORG   $B600\n"
     "START   LDX   #$1234\n"
@@ -112,11 +113,14 @@ constexpr std::string_view kProgram =
     "        BNE   LOOP\n"
     "        BSR   SUB\n"
     "        LDY   #$0010\n"
-    "        BRSET $00,X $01 START\n"
+    "        BRSET $00,X,#$01,START\n"
     "        JMP   START\n"
+    "        BRA   LOOP\n"
+    "        JSR   SUB\n"
+    "        JMP   0,X\n"
     "SUB     INCB\n"
     "        RTS\n";
-constexpr int kProgramLines = 11;
+constexpr int kProgramLines = 14;
 
 // The listing area after assembling kProgram once, copied into each run's frame.
 const std::vector<uint8_t>& AssembledListing() {
@@ -128,7 +132,11 @@ const std::vector<uint8_t>& AssembledListing() {
     ResetWorkArea(frame);
     AssemblerState state;
     state.include_directory = "/nonexistent/";
-    AssembleText(frame, state, reinterpret_cast<const uint8_t*>(kProgram.data()), kProgram.size());
+    // Without its listing the step engine would never get past its first check.
+    if (AssembleText(frame, state, reinterpret_cast<const uint8_t*>(kProgram.data()),
+                     kProgram.size()) == 0) {
+      __builtin_trap();
+    }
     const uint8_t* area = frame.work_area.ListingArea();
     return std::vector<uint8_t>(area, area + kListingAreaSize);
   }();
