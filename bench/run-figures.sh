@@ -150,6 +150,11 @@ $table
   by the number of keys. Cursor keys are sent as a terminal would: in the application form
   once the program asked for it. MORVA's re-assembly about 0.66 s after the last key is
   counted separately (the typed text is a comment, so the listing does not change).
+  What the last key of each kind wrote (ESC as \\e):
+
+\`\`\`
+$(sed -n 's/^sample //p' "$work/terminal.txt")
+\`\`\`
 - **Idle CPU**: utime + stime from /proc/PID/stat before and after 10 s of idling in the
   pseudo-terminal. Without a board: \`MORVA_COM2=/nonexistent\`, the reset prompt dismissed
   with a key. With the board: \`hc11sim --reset-on-break --eeprom FILE\` at the real 2 MHz
@@ -161,11 +166,11 @@ $table
   letter with seven register bytes, and the 64-byte memory reply ($(figure step_wire_bytes | cut -d. -f1) bytes,
   $(round "$step_wire" 1) ms). The register panel is drawn when the register bytes are in
   ($(figure step_wire_bytes_to_registers | cut -d. -f1) bytes, $(round "$(figure step_wire_ms_to_registers)" 1) ms of wire time); the memory reply follows.
-  A step first lets the line fall quiet, so the memory panel's refresh in progress counts.
-  Setting up the link took $(round "$(figure link_setup_seconds)" 1) s (talker uploaded: $( [ "$(figure talker_uploaded)" = 1.000 ] && echo yes || echo no)).
   A key is handled at once, but the step itself waits for the editor loop's next slot,
   which comes every two timer ticks (about 110 ms) and is shared with the memory panel's
   refresh; the fastest step ($(round "$(figure step_ms_min)" 1) ms) is the one that found the slot free at once.
+  Setting up the link beforehand took $(round "$(figure link_setup_seconds)" 1) s (talker uploaded through the
+  bootloader: $( [ "$(figure talker_uploaded)" = 1.000 ] && echo yes || echo no); the board starts in bootstrap mode).
 - **Simulator**: \`bench/sim_bench\` (Google Benchmark, median of 5) runs a loop of loads,
   stores, indexed arithmetic, compares, branches and a register-block read unthrottled,
   with the timer, SCI and wire models running.

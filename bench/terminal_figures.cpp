@@ -7,7 +7,8 @@
 //   [--idle-seconds S]
 //
 // MORVA_BUILD_DIR names the build tree (morva, hc11sim). Every figure is printed as one
-// "name value" line on standard output; progress goes to standard error.
+// "name value" line on standard output, with "sample ..." lines showing what one key
+// wrote; progress goes to standard error.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,7 +114,7 @@ std::string Escaped(const std::string& bytes) {
 }
 
 // Sends `key` `count` times, each after the screen went quiet; returns the mean number
-// of bytes the program wrote per key and shows what the last key wrote on stderr.
+// of bytes the program wrote per key and prints what the last key wrote as a sample.
 double BytesPerKey(TerminalSession& session, const std::string& what,
                    const std::function<std::string()>& key, int count) {
   PumpUntilQuiet(session, 300);
@@ -124,8 +125,8 @@ double BytesPerKey(TerminalSession& session, const std::string& what,
     session.Send(key());
     PumpUntilQuiet(session, 150);
   }
-  std::fprintf(stderr, "%s writes: %s\n", what.c_str(),
-               Escaped(session.Output().substr(last)).c_str());
+  std::printf("sample %s writes: %s\n", what.c_str(),
+              Escaped(session.Output().substr(last)).c_str());
   return static_cast<double>(session.Output().size() - before) / count;
 }
 
