@@ -2,6 +2,7 @@
 // milliseconds on the same monotonic base, and the time of day for the clock display.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace morva {
@@ -25,7 +26,12 @@ class Clock {
   uint32_t Ticks() { return TicksAt(NowMilliseconds()); }
   // The millisecond at which tick number `tick` begins.
   static int64_t TickStartMilliseconds(uint32_t tick) {
-    return static_cast<int64_t>((static_cast<double>(tick) * 1000.0) / kTicksPerSecond + 0.999);
+    auto ms =
+        static_cast<int64_t>(std::ceil((static_cast<double>(tick) * 1000.0) / kTicksPerSecond));
+    // Rounding may put the result a hair before the tick; a wait until then would end
+    // with the tick not yet begun, and a loop waiting for the tick would never advance.
+    while (TicksAt(ms) < tick) ++ms;
+    return ms;
   }
   static uint32_t TicksAt(int64_t milliseconds) {
     return static_cast<uint32_t>(static_cast<double>(milliseconds) * kTicksPerSecond / 1000.0);
