@@ -90,6 +90,11 @@ struct SignalCase {
   int signal_number;
 };
 
+// Names the case in test listings (instead of the struct's bytes).
+void PrintTo(const SignalCase& signal_case, std::ostream* out) {
+  *out << signal_case.name;
+}
+
 class EndedBySignalTest : public ReliabilityTest,
                           public ::testing::WithParamInterface<SignalCase> {};
 
