@@ -2,6 +2,7 @@
 // with a modified text, saving over a read-only file, onto a full disk, and into a
 // directory that was removed while it ran. The terminal comes back as it was, the text
 // survives in the editor or in "<name>.save", and the old file stays intact.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +120,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignalTest,
                                            SignalCase{"Terminate", SIGTERM},
                                            SignalCase{"SegmentationFault", SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReliabilityTest, ATerminalThatHangsUpLeavesTheModifiedTextInDotSave) {
+  const std::string original = ReadFile("COUNTER.ASS");
+  StartMorva({"COUNTER.ASS"});
+  ASSERT_TRUE(TypeIntoTheSource()) << session->ScreenText();
+  // The terminal's far end goes away (its window closed): /dev/null takes the master's
+  // place, so the session never uses a closed descriptor.
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  ASSERT_GE(dup2(null, session->master_fd()), 0);
+  close(null);
+  EXPECT_NE(session->WaitExit(30000), -1);
+  EXPECT_EQ(ReadFile("COUNTER.ASS"), original);
+  EXPECT_EQ(ReadFile("COUNTER.ASS.save"), Saved(original));
+}
 
 TEST_F(ReliabilityTest, SavingOverAReadOnlyFileReportsItAndKeepsBoth) {
   // Root may write anything; the program runs as nobody, whose file is read-only.
