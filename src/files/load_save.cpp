@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "frame/fatal_exit.h"
@@ -236,6 +237,7 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
 
   // The saved box is shown once the file is written, never before.
   if (mode != SaveMode::kPlain) DrawImage(video, box, kBoxLeft, kBoxTop);
+  std::optional<std::string> previous_name;  // the name a failed Save with Name keeps
   if (mode == SaveMode::kVerify) {
     for (;;) {
       uint16_t code = WaitForKey(frame).code;
@@ -256,6 +258,7 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
       ReportSaveFailure(frame);
       return finish(SaveResult::kNotSaved);
     }
+    previous_name = frame.current_file_name;
     frame.current_file_name = name;
   }
 
@@ -267,6 +270,7 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
                                                          state.text_end - state.text_start),
                                 &error);
   if (!written) {
+    if (previous_name) frame.current_file_name = *previous_name;
     ReportSaveFailure(frame);
     return finish(SaveResult::kNotSaved);
   }

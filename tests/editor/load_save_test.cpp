@@ -190,6 +190,17 @@ TEST_F(LoadSaveTest, SaveWithANewNameWritesUnderIt) {
   ASSERT_EQ(chdir("/"), 0);
 }
 
+TEST_F(LoadSaveTest, ANewNameThatCannotBeWrittenKeepsTheOldName) {
+  frame.current_file_name = Path("OLD.ASS");
+  SetText("n\r\n");
+  console.AddText("/NODIR/N.ASS");
+  console.AddKey(key::kEnter);
+  console.AddKey(' ', 0, clock.NowMilliseconds() + 100);  // dismisses the report
+  EXPECT_EQ(SaveFile(frame, state, SaveMode::kAskName), SaveResult::kNotSaved);
+  EXPECT_TRUE(console.EverShown(16, 7, "SAVE ERROR"));
+  EXPECT_EQ(frame.current_file_name, Path("OLD.ASS"));
+}
+
 TEST_F(LoadSaveTest, EscInTheNameFieldKeepsTheName) {
   frame.current_file_name = Path("OLD.ASS");
   SetText("n\r\n");
