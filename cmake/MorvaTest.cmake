@@ -6,8 +6,15 @@ function(morva_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   include(GoogleTest)
+  # Tests with the simulated board run it paced to wall time and rely on the serial
+  # time-outs of a real line: one board at a time, so that a loaded machine cannot
+  # starve the simulator and make them flaky.
+  set(lock "")
+  if("hc11sim_runner" IN_LIST T_LIBS)
+    set(lock RESOURCE_LOCK simulated_board)
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "MORVA_BUILD_DIR=${PROJECT_BINARY_DIR}")
+                       PROPERTIES ENVIRONMENT "MORVA_BUILD_DIR=${PROJECT_BINARY_DIR}" ${lock})
 endfunction()
 
 # morva_add_library(NAME name DEPS lib1 lib2)
