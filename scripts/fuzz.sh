@@ -17,7 +17,8 @@ for target in build-fuzz/fuzz/*_fuzz; do
   seeds="$top/fuzz/seeds/$name"
   [ -d "$seeds" ] || seeds=""
   echo "== $name ($limit)"
-  ASAN_OPTIONS=detect_leaks=0 "$target" $limit -max_len=4096 -print_final_stats=1 \
+  # A single input running 30 s is a hang: reported as a finding, not waited on for 20 min.
+  ASAN_OPTIONS=detect_leaks=0 "$target" $limit -timeout=30 -max_len=4096 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/findings/$name-" "$corpus" $seeds 2>&1 |
     grep -E "stat::number_of_executed_units|Done|ERROR|SUMMARY" || true
   if ls build-fuzz/findings/"$name"-* >/dev/null 2>&1; then
