@@ -49,6 +49,11 @@ struct VerifyCase {
   bool saves;
 };
 
+// Names the case in test listings.
+void PrintTo(const VerifyCase& answer, std::ostream* out) {
+  *out << "answer " << (answer.key[0] == '\x1b' ? "Esc" : answer.key);
+}
+
 class AltXOnAModifiedText : public EditingTest, public ::testing::WithParamInterface<VerifyCase> {};
 
 TEST_P(AltXOnAModifiedText, AsksAndHonoursTheAnswer) {
@@ -73,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, AltXOnAModifiedText,
                          ::testing::Values(VerifyCase{"\x1b", false, false},
                                            VerifyCase{"n", true, false},
                                            VerifyCase{"y", true, true},
-                                           VerifyCase{"J", true, true}));
+                                           VerifyCase{"J", true, true}),
+                         [](const ::testing::TestParamInfo<VerifyCase>& info) {
+                           const char key = info.param.key[0];
+                           return key == '\x1b' ? std::string("Esc") : std::string(1, key);
+                         });
 
 TEST_F(EditingTest, ANoteGetsThePlainLayoutWithItsNameInTheMenuLine) {
   StartMorva({"NOTES.TXT"});

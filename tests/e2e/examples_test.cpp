@@ -65,6 +65,11 @@ const Example kExamples[] = {
      0x01},
 };
 
+// Names the case in test listings.
+void PrintTo(const Example& example, std::ostream* out) {
+  *out << example.file;
+}
+
 class ExamplesOnTheBoard : public BoardTest, public ::testing::WithParamInterface<Example> {};
 
 TEST_P(ExamplesOnTheBoard, StepsAlongItsLines) {
