@@ -43,9 +43,21 @@ int CollectMemory(Frame& frame, TargetLink& link) {
   return link.memory_count < kMemoryReplyBytes ? 1 : 0;
 }
 
+// Takes in and drops bytes until none has come by the second tick boundary (at least one
+// tick period), at most kQuietLineBytesMax of them. A memory dump the loop stopped waiting
+// for may still be on its way: its bytes must not be taken for echoes, and the talker,
+// which reads no command while it sends, would lose the command's first bytes.
+static void WaitForQuietLine(Frame& frame, TargetLink& link, int port) {
+  constexpr int kQuietLineBytesMax = 2 * kMemoryBufferBytes;
+  uint8_t byte = 0;
+  for (int i = 0; i < kQuietLineBytesMax && ReceiveByte(frame, link, port, byte, 2) == 0; ++i) {
+  }
+}
+
 int LoadRoutine(Frame& frame, TargetLink& link, std::span<const uint8_t> code) {
   if (code.empty() || code.size() > 255) return 1;
   const int port = frame.com_port;
+  WaitForQuietLine(frame, link, port);
   FlushPort(link, port);
   SendByte(link, port, kCommandLoad);
   SendByte(link, port, static_cast<uint8_t>(code.size()));

@@ -107,6 +107,17 @@ TEST_F(TalkerProtocol, LoadRoutineSendsLetterLengthAndEchoedCode) {
   EXPECT_EQ(line_->SentBytes(), expected);
 }
 
+TEST_F(TalkerProtocol, LoadRoutineWaitsOutADumpStillOnItsWay) {
+  WithTalker();
+  // The rest of a memory dump the loop stopped waiting for comes in just after the call.
+  line_->Arrive(std::vector<uint8_t>(40, 0xA5), 20);
+  auto clear = RamClearImage();
+  ASSERT_EQ(LoadRoutine(frame_, link_, clear), 0);
+  std::vector<uint8_t> expected{'L', static_cast<uint8_t>(clear.size())};
+  expected.insert(expected.end(), clear.begin(), clear.end());
+  EXPECT_EQ(line_->SentBytes(), expected);
+}
+
 TEST_F(TalkerProtocol, LoadRoutineFailsOnAWrongEcho) {
   line_->on_write = [this](uint8_t byte) { line_->Arrive({static_cast<uint8_t>(byte + 1)}); };
   EXPECT_EQ(LoadRoutine(frame_, link_, RamClearImage()), 1);
@@ -127,7 +138,9 @@ TEST_F(TalkerProtocol, EverythingFailsWithinItsTimeOutOnASilentLine) {
   uint32_t start = clock_.Ticks();
   EXPECT_EQ(StartupExchange(frame_, link_), -1);
   EXPECT_EQ(CollectMemory(frame_, link_), 1);
-  EXPECT_LE(clock_.Ticks() - start, 4u);
+  // Two ticks waiting for a quiet line before the load, its first echo's time-out, and
+  // the instruction's.
+  EXPECT_LE(clock_.Ticks() - start, 6u);
 }
 
 }  // namespace
