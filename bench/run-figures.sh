@@ -41,6 +41,7 @@ jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 echo "run-figures: Release build in $build" >&2
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVA_SANITIZE=OFF \
+  -DMORVA_BENCH=ON -DMORVA_TESTS=ON \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "cmake failed"; }
 ninja -C "$build" -j "$jobs" morva morva-asm hc11sim assembler_bench sim_bench terminal_figures \
   >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "the build failed"; }
