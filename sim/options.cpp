@@ -21,6 +21,7 @@ const char kUsage[] =
     "  --trace FILE|-           write a serial trace (- = standard error)\n"
     "  --max-cycles N           --run: give up after N E cycles (100000000)\n"
     "  --quiet                  no start-up lines on standard output\n"
+    "  --help, --version        this text, the version\n"
     "commands on standard input: help, reset, regs, mem ADDR [LEN], dump ram|eeprom|regs,\n"
     "  write ADDR BYTE..., break [MS], threshold MS, trace on|off, status, quit\n";
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "application.h"
 #include "files/load_save.h"
@@ -20,23 +21,53 @@ void WriteCrashCopy() {
   if (crash_copy != nullptr) morva::WriteEmergencyCopyFromSignal(*crash_copy);
 }
 
+constexpr char kUsage[] =
+    "usage: morva [FILE | COM1 | COM2 | EXT]\n"
+    "  a full-screen development environment for the 68HC11 on an 80 x 25 terminal\n"
+    "  FILE          edit this file; an assembler source (*.ASS) opens in the debugger layout\n"
+    "  COM1, COM2    the serial port of the board (default COM2)\n"
+    "  EXT           open the file browser on *.EXT (its first three letters)\n"
+    "  without an argument: the first *.ct or *.ass file of the current directory\n"
+    "  --help        this text          --version     the version\n"
+    "environment: MORVA_COM1, MORVA_COM2 (serial devices), MORVA_LANG=de|en (language),\n"
+    "  MORVA_RAM_READER, MORVA_ASSEMBLER (external tools)\n"
+    "exit status: 0 after Alt-X or EXIT, 1 after a fatal error\n";
+
+// Answers --help and --version; returns true when one was answered.
+bool AnsweredInformationOption(int argc, char** argv) {
+  if (argc != 2) return false;
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, stdout);
+    return true;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("morva %s\n", MORVA_VERSION);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnsweredInformationOption(argc, argv)) return 0;
+  const morva::Language language = morva::LanguageFromEnvironment();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "morva: needs a terminal (80 x 25 or larger)\n");
+    std::fprintf(stderr, "%s\n", morva::MessageText(morva::Message::kNeedsTerminal, language));
     return 1;
   }
   morva::SystemClock clock;
   morva::TerminalConsole console(clock);
   morva::Frame frame(console, clock);
+  frame.language = language;
   morva::Application application(frame, morva::PlatformProgramRunner());
 
   crash_copy = &application.emergency_copy();
   morva::SetCrashHook(&WriteCrashCopy);
   console.SetTerminationHandler([&](int signal) {
     morva::WriteEmergencyCopy(frame, application.editor());
-    morva::FatalExit(frame, signal == SIGHUP ? "MORVA: terminal hung up" : "MORVA: terminated");
+    morva::FatalExit(
+        frame, signal == SIGHUP ? morva::Message::kTerminalHungUp : morva::Message::kTerminated);
   });
 
   application.Run(morva::OptionsFromCommandLine(argc, argv));

@@ -1,6 +1,7 @@
 // morva-asm: MORVA's 68HC11 assembler on the command line.
 //   morva-asm [-l LISTING] [-o FILE.s19] [-b FILE.bin] SOURCE
-// Errors go to stderr as "SOURCE:LINE: Z:NN text" (NN the error number); the exit
+// Errors go to stderr as "SOURCE:LINE: Z:NN text" (NN the error number, the text in the
+// locale's language or MORVA_LANG's); the exit
 // status is 0 without errors, 1 when the source had errors, 2 for a usage or file error.
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +36,7 @@ class BatchConsole : public Console {
   void Tone(int, int) override {}
   void Suspend() override {}
   void Resume() override {}
-  [[noreturn]] void Terminate(const std::string& message) override {
+  [[noreturn]] void Terminate(const std::string& message, ExitStatus) override {
     std::fprintf(stderr, "morva-asm: %s\n", message.c_str());
     std::exit(kExitUsage);
   }
@@ -168,11 +169,29 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+constexpr char kUsage[] =
+    "usage: morva-asm [-l LISTING] [-o FILE.s19] [-b FILE.bin] SOURCE\n"
+    "  assembles a 68HC11 source with MORVA's assembler\n"
+    "  -l LISTING    write the listing (address, code bytes, source line)\n"
+    "  -o FILE.s19   write the object code as S-records\n"
+    "  -b FILE.bin   write the object code as raw bytes\n"
+    "  --help        this text          --version     the version\n"
+    "errors go to standard error as SOURCE:LINE: Z:NN text (MORVA_LANG=de|en: language)\n"
+    "exit status: 0 without errors, 1 when the source has errors, 2 for a usage or file error\n";
+
 // Assembles the source named on the command line; returns the exit status.
 int Run(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("morva-asm %s\n", MORVA_VERSION);
+    return 0;
+  }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: morva-asm [-l LISTING] [-o FILE.s19] [-b FILE.bin] SOURCE\n");
+    std::fputs(kUsage, stderr);
     return kExitUsage;
   }
   std::vector<uint8_t> source;
@@ -194,10 +213,11 @@ int Run(int argc, char** argv) {
   state.own_listing_size = 6 * lines + 2 * kObjectImageSize + 1024;
   AssembleText(frame, state, source.data(), source.size());
 
+  const Language language = LanguageFromEnvironment();
   for (const AssemblerError& error : state.errors) {
     const std::string file = error.file.empty() ? options.source_path : directory + error.file;
     std::fprintf(stderr, "%s:%d: Z:%d %s\n", file.c_str(), error.line, error.number,
-                 ErrorTextUtf8(error.number).c_str());
+                 ErrorTextUtf8(error.number, language).c_str());
   }
   if (state.blocks_exhausted) {
     std::fprintf(stderr, "%s: too many statements for the assembler's record blocks\n",

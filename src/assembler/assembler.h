@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler/errors.h"
 #include "assembler/opcode_table.h"
 #include "frame/frame.h"
 
@@ -40,28 +41,11 @@ constexpr size_t kMnemonicBufferSize = 10;
 constexpr size_t kLineSearchLimit = 256;
 constexpr int kErrorLinesShown = 4;
 
-// Error numbers that this assembler raises beyond the historical table.
-constexpr uint8_t kErrorCannotOpenFile = 1;
-constexpr uint8_t kErrorNameBufferFull = 2;
-constexpr uint8_t kErrorObjectImageFull = 31;
-constexpr uint8_t kErrorListingFull = 32;
-constexpr uint8_t kErrorIncludeNesting = 33;
-constexpr uint8_t kErrorIncludeCacheFull = 34;
-constexpr uint8_t kErrorUnterminatedString = 35;
-constexpr uint8_t kErrorDivisionByZero = 36;
-constexpr uint8_t kErrorNoImmediateMode = 37;
-constexpr uint8_t kErrorForwardReference = 38;
-constexpr uint8_t kErrorCharacterConstant = 39;
-constexpr uint8_t kErrorLineTooLong = 40;
-constexpr uint8_t kErrorFileNameTooLong = 41;
-constexpr uint8_t kErrorValueAboveByte = 42;
-constexpr uint8_t kHighestErrorNumber = 42;
-
-// Returns the text of an error number as the INFO box shows it (code page 437), or
-// the number itself for numbers without a text of their own.
-std::string ErrorText(int number);
-// Returns the same text converted to UTF-8, for terminals and log files.
-std::string ErrorTextUtf8(int number);
+// Returns the text of an error number as the INFO box shows it (code page 437), in the
+// language, or the number itself for a number beyond the table.
+std::string ErrorText(int number, Language language = Language::kGerman);
+// Returns the same text in UTF-8, for terminals and log files.
+std::string ErrorTextUtf8(int number, Language language = Language::kGerman);
 
 // One reported error, kept for the command-line assembler and for tests.
 struct AssemblerError {
@@ -110,7 +94,7 @@ struct AssemblerState {
   int pass{1};
   uint16_t location_counter{0};
   uint16_t line_number{0};
-  uint8_t statement_error{0};
+  ErrorNumber statement_error{kErrorNone};
   const uint8_t* text_position{nullptr};
   const uint8_t* text_end{nullptr};
   bool include_opened{false};  // the statement just read opened an include

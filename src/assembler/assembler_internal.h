@@ -88,7 +88,7 @@ bool EvaluateTerm(Assembly& assembly);
 // Evaluates a full expression from the expression position; returns false on error.
 bool EvaluateExpression(Assembly& assembly);
 // Sets the statement error unless one is already set.
-void SetError(AssemblerState& state, uint8_t number);
+void SetError(AssemblerState& state, ErrorNumber number);
 
 // --- Symbols --------------------------------------------------------------------------
 
@@ -132,9 +132,9 @@ void FinishListing(Assembly& assembly);
 // Counts the statement error, keeps it and shows the first four in the INFO box.
 void ReportError(Assembly& assembly);
 // Reports an error of a given number on a given line (0-based).
-void ReportErrorAt(Assembly& assembly, uint8_t number, uint16_t line_number);
+void ReportErrorAt(Assembly& assembly, ErrorNumber number, uint16_t line_number);
 
 // Ends the program through the fatal exit with `message`.
-[[noreturn]] void AssemblerFatalExit(Frame& frame, const char* message);
+[[noreturn]] void AssemblerFatalExit(Frame& frame, Message message);
 
 }  // namespace morva

@@ -37,7 +37,7 @@ enum PseudoOp : size_t {
 const uint8_t* RequiredOperand(AssemblerState& state, const uint8_t* position) {
   while (*position < 0x21 && *position != kLineFeed) ++position;
   if (*position == kLineFeed) {
-    SetError(state, 6);
+    SetError(state, kErrorMnemonicNotFound);
     return nullptr;
   }
   return position;
@@ -172,7 +172,7 @@ unsigned CountItems(const uint8_t* position) {
 // nullptr after error 11 when it does not begin with a digit.
 const uint8_t* ReadDoubleItem(AssemblerState& state, const uint8_t* position, uint32_t& value) {
   if (*position < '0' || *position > '9') {
-    SetError(state, 11);
+    SetError(state, kErrorOperand);
     return nullptr;
   }
   value = 0;
@@ -223,7 +223,7 @@ void MoveOrigin(Assembly& assembly, const uint8_t* payload) {
     return;
   }
   if (address < state.location_counter) {
-    SetError(state, 30);
+    SetError(state, kErrorCodeOverlap);
     const size_t back = state.location_counter - address;
     state.object_write = back > state.object_write ? 0 : state.object_write - back;
   } else if (state.location_counter >= 0xFF || address < 0x100) {
@@ -233,7 +233,7 @@ void MoveOrigin(Assembly& assembly, const uint8_t* payload) {
     // The gap bytes are not listed.
     state.listing_read = state.object_write;
   } else {
-    SetError(state, 30);
+    SetError(state, kErrorCodeOverlap);
   }
   state.location_counter = address;
 }
@@ -269,7 +269,7 @@ void FindDirective(Assembly& assembly, const uint8_t* position) {
     case kEmpty:
       return;
     case kPseudoOpCount:
-      return SetError(state, 6);
+      return SetError(state, kErrorMnemonicNotFound);
     default:
       break;
   }

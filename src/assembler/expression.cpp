@@ -27,11 +27,11 @@ const uint8_t* ReadHexadecimal(AssemblerState& state, const uint8_t* position) {
     ++digits;
   }
   if (digits == 0) {
-    SetError(state, 6);
+    SetError(state, kErrorMnemonicNotFound);
     return nullptr;
   }
   if (digits > 4) {
-    SetError(state, 7);
+    SetError(state, kErrorTooManyHexDigits);
     return nullptr;
   }
   state.term_value = value;
@@ -60,7 +60,7 @@ const uint8_t* ReadCharacterConstant(AssemblerState& state, const uint8_t* posit
 
 }  // namespace
 
-void SetError(AssemblerState& state, uint8_t number) {
+void SetError(AssemblerState& state, ErrorNumber number) {
   if (state.statement_error == 0) state.statement_error = number;
 }
 
@@ -105,7 +105,7 @@ bool EvaluateTerm(Assembly& assembly) {
     }
     state.term_value = value;
   } else {
-    SetError(state, 11);
+    SetError(state, kErrorOperand);
     return false;
   }
   if (position == nullptr || state.statement_error != 0) return false;
@@ -124,7 +124,7 @@ bool EvaluateExpression(Assembly& assembly) {
     const uint8_t character = *state.after_term;
     if (character < 0x21 || character == ',') break;
     if (character != '+' && character != '-' && character != '*' && character != '/') {
-      SetError(state, 9);
+      SetError(state, kErrorArithmetic);
       return false;
     }
     state.expression_position = state.after_term + 1;

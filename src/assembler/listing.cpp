@@ -5,6 +5,7 @@
 
 #include "assembler/assembler_internal.h"
 #include "frame/screen.h"
+#include "platform/cp437.h"
 
 namespace morva {
 namespace {
@@ -13,57 +14,6 @@ constexpr int kErrorColumn = 58;
 constexpr int kErrorFirstRow = 19;  // the first error goes one row below
 constexpr uint8_t kErrorAttribute = 0x50;
 constexpr uint8_t kNormalAttribute = 0x1F;
-constexpr size_t kErrorTextShown = 22;
-
-// The error texts by number, in code page 437 ("\x94" is o-umlaut). Numbers from 31 on
-// are the checks this assembler adds.
-constexpr const char* kErrorTable[kHighestErrorNumber + 1] = {
-    "0",
-    "kann den File nicht \x94"
-    "ffnen",
-    "TO MANY LABELS",
-    "Datei \x94"
-    "ffnen??",
-    "4",
-    "5",
-    "mnemonic not found",
-    "7",
-    "8",
-    "aritmethic error",
-    "10",
-    "operand_error",
-    "12",
-    "13",
-    "14",
-    "OP_Code-Fehler: BITBEFEHL unkorrekt",
-    "16",
-    "Ind. Adressierung (offsX) unkorrekt",
-    "18",
-    "19",
-    "Syntax - Fehler im Operationscode",
-    "Im OP-Code wird ein erwartet",
-    "Label not found",
-    "23",
-    "24",
-    "duplicated Label",
-    "relative jump error",
-    "27",
-    "28",
-    "opcode_error",
-    "Code Ueberschneidung",
-    "Objektcode zu gross",
-    "Listing zu gross",
-    "Include zu tief verschachtelt",
-    "Include-Speicher voll",
-    "FCC ohne schliessendes '",
-    "Division durch Null",
-    "kein Immediate-Modus",
-    "Vorwaertsreferenz unzulaessig",
-    "Zeichenkonstante unkorrekt",
-    "Zeile zu lang",
-    "Dateiname zu lang",
-    "Wert groesser als $FF",
-};
 
 // Writes one byte of listing text; returns false when the area is full.
 bool PutListingByte(Assembly& assembly, uint8_t byte) {
@@ -75,20 +25,15 @@ bool PutListingByte(Assembly& assembly, uint8_t byte) {
 
 }  // namespace
 
-std::string ErrorText(int number) {
-  if (number >= 0 && number <= kHighestErrorNumber) return kErrorTable[number];
-  return std::to_string(number);
+std::string ErrorTextUtf8(int number, Language language) {
+  if (number < 0 || number > kHighestErrorNumber) return std::to_string(number);
+  const ErrorRow& row = kErrorTable[number];
+  return language == Language::kGerman ? row.german : row.english;
 }
 
-std::string ErrorTextUtf8(int number) {
-  std::string text;
-  for (char character : ErrorText(number)) {
-    if (character == '\x94')
-      text += "\xC3\xB6";
-    else
-      text += character;
-  }
-  return text;
+std::string ErrorText(int number, Language language) {
+  const std::vector<uint8_t> text = Utf8ToCp437(ErrorTextUtf8(number, language));
+  return std::string(text.begin(), text.end());
 }
 
 void StartListing(Assembly& assembly) {
@@ -139,14 +84,14 @@ void FinishListing(Assembly& assembly) {
     assembly.listing[state.listing_write] = 0;
 }
 
-void ReportErrorAt(Assembly& assembly, uint8_t number, uint16_t line_number) {
+void ReportErrorAt(Assembly& assembly, ErrorNumber number, uint16_t line_number) {
   AssemblerState& state = assembly.state;
   ++state.error_count;
   state.errors.push_back({line_number + 1, number, state.reading_name});
   if (state.error_count > kErrorLinesShown) return;
   char line[64];
   std::snprintf(line, sizeof line, "Z:%d %.*s", line_number + 1, static_cast<int>(kErrorTextShown),
-                ErrorText(number).c_str());
+                ErrorText(number, assembly.frame.language).c_str());
   // The line stays inside the INFO box's rows: what passes column 80 is cut.
   VideoMemory& video = assembly.frame.video();
   const int row = kErrorFirstRow + state.error_count;

@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kEndOfFile = 0x1A;
 
 // Returns a new buffer of `size` bytes, or ends the program with `message`.
-std::unique_ptr<uint8_t[]> AllocateOrExit(Frame& frame, size_t size, const char* message) {
+std::unique_ptr<uint8_t[]> AllocateOrExit(Frame& frame, size_t size, Message message) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
   if (!buffer) AssemblerFatalExit(frame, message);
   return buffer;
@@ -21,10 +21,10 @@ std::unique_ptr<uint8_t[]> AllocateOrExit(Frame& frame, size_t size, const char*
 
 // Obtains the buffers kept for the whole run; a missing one ends the program.
 void SetUp(Frame& frame, AssemblerState& state) {
-  state.object_image = AllocateOrExit(frame, kObjectImageSize, kNoMemory101Message);
-  state.blocks[0] = AllocateOrExit(frame, kFirstBlockSize, kNoMemory102Message);
+  state.object_image = AllocateOrExit(frame, kObjectImageSize, Message::kNoMemory101);
+  state.blocks[0] = AllocateOrExit(frame, kFirstBlockSize, Message::kNoMemory102);
   state.blocks[0][0] = kLineFeed;
-  state.label_names = AllocateOrExit(frame, kLabelNameBufferSize, kNoMemory103Message);
+  state.label_names = AllocateOrExit(frame, kLabelNameBufferSize, Message::kNoMemory103);
   state.set_up_done = true;
 }
 
@@ -43,14 +43,14 @@ void OpenBlock(AssemblerState& state, int index) {
 bool CheckBlock(Assembly& assembly) {
   AssemblerState& state = assembly.state;
   if (state.record_write > state.soft_limit + kBlockOverrunMargin)
-    AssemblerFatalExit(assembly.frame, kSystemIntegrityMessage);
+    AssemblerFatalExit(assembly.frame, Message::kSystemIntegrity);
   if (state.record_write <= state.soft_limit) return true;
   state.block_end[state.block_index] = state.record_write;
   if (state.block_index == kRecordBlockCount - 1) return false;
   const int next = state.block_index + 1;
   // Extra blocks are kept for later assemblies, so repeated large ones need no more memory.
   if (!state.blocks[next])
-    state.blocks[next] = AllocateOrExit(assembly.frame, kExtraBlockSize, kNoMemory104Message);
+    state.blocks[next] = AllocateOrExit(assembly.frame, kExtraBlockSize, Message::kNoMemory104);
   state.extra_blocks = std::max(state.extra_blocks, next);
   OpenBlock(state, next);
   return true;
@@ -66,7 +66,7 @@ bool RunPass1(Assembly& assembly) {
       EndInclude(assembly);
       continue;
     }
-    state.statement_error = 0;
+    state.statement_error = kErrorNone;
     state.include_opened = false;
     const uint8_t first = *state.text_position;
     if (first == '*' || first == kCarriageReturn || first == kLineFeed || first == kEndOfFile) {
@@ -139,7 +139,7 @@ void HandleRelativeRecord(Assembly& assembly, const uint8_t* letter) {
     if (offset <= 127 || offset >= 65408)
       offset_byte = static_cast<uint8_t>(offset);
     else
-      SetError(state, 26);
+      SetError(state, kErrorBranchRange);
   }
   EmitByte(assembly, offset_byte);
 }
@@ -161,7 +161,7 @@ int RunPass2(Assembly& assembly) {
     const uint8_t* end = block + state.block_end[block_index];
     const uint8_t* record = block + 1;
     while (record + 3 <= end) {
-      state.statement_error = 0;
+      state.statement_error = kErrorNone;
       ListingStep(assembly);
       state.line_number = static_cast<uint16_t>(record[0] | (record[1] << 8));
       state.record_address = state.location_counter;
@@ -173,7 +173,7 @@ int RunPass2(Assembly& assembly) {
       else if (*letter >= 'a')
         HandleDirectiveRecord(assembly, letter, end);
       else
-        SetError(state, 29);
+        SetError(state, kErrorRecord);
       if (state.statement_error != 0) ReportError(assembly);
       state.previous_record_line = state.line_number;
       state.previous_record_address = state.record_address;
@@ -204,7 +204,7 @@ const uint8_t* TokenEnd(const uint8_t* position) {
   return position;
 }
 
-[[noreturn]] void AssemblerFatalExit(Frame& frame, const char* message) {
+[[noreturn]] void AssemblerFatalExit(Frame& frame, Message message) {
   FatalExit(frame, message);
 }
 

@@ -81,11 +81,11 @@ bool EvaluateRestrictedOperand(Assembly& assembly, const uint8_t* operand,
       const bool x = IsIndexLetter(index, 'X');
       const bool y = IsIndexLetter(index, 'Y');
       if (!x && !y) {
-        SetError(state, 20);
+        SetError(state, kErrorSyntax);
         return false;
       }
       if (state.x_mark || state.y_mark) {
-        SetError(state, 17);
+        SetError(state, kErrorIndexedOperand);
         return false;
       }
       state.x_mark = x;
@@ -93,12 +93,12 @@ bool EvaluateRestrictedOperand(Assembly& assembly, const uint8_t* operand,
       state.after_term += 2;
       break;
     } else {
-      SetError(state, 20);
+      SetError(state, kErrorSyntax);
       return false;
     }
   }
   if (state.after_term != token_end) {
-    SetError(state, 20);
+    SetError(state, kErrorSyntax);
     return false;
   }
   state.expression_value = value;
@@ -144,7 +144,7 @@ void EncodeAddressed(Assembly& assembly, const OpcodeRow& row, const uint8_t* op
       case 'y':
         if (row.mode_string[position] == 'x' ? !state.x_mark : !state.y_mark) continue;
         if (state.undefined || value > 0xFF) {
-          SetError(state, 17);
+          SetError(state, kErrorIndexedOperand);
           return;
         }
         {
@@ -156,7 +156,7 @@ void EncodeAddressed(Assembly& assembly, const OpcodeRow& row, const uint8_t* op
         continue;
     }
   }
-  SetError(state, 20);
+  SetError(state, kErrorSyntax);
 }
 
 // Encodes BSET and BCLR ("s") and BRSET and BRCLR ("s2"):
@@ -166,25 +166,27 @@ void EncodeBitInstruction(Assembly& assembly, const OpcodeRow& row, const uint8_
   const bool branch = row.mode_string[1] == '2';
   state.expression_position = operand;
   if (!EvaluateExpression(assembly)) return;
-  if (state.undefined) return SetError(state, 22);
+  if (state.undefined) return SetError(state, kErrorLabelNotFound);
   // A bare register name is no address.
-  if (state.x_mark || state.y_mark) return SetError(state, 20);
+  if (state.x_mark || state.y_mark) return SetError(state, kErrorSyntax);
   const uint16_t address = state.expression_value;
   const uint8_t* position = state.after_term;
-  if (*position != ',') return SetError(state, 21);
+  if (*position != ',') return SetError(state, kErrorBitOperandExpected);
   ++position;
   unsigned field_index = 0;
   if (IsIndexLetter(*position, 'X') || IsIndexLetter(*position, 'Y')) {
     field_index = IsIndexLetter(*position, 'X') ? 1 : 2;
     ++position;
-    if (*position != ',') return SetError(state, 21);
+    if (*position != ',') return SetError(state, kErrorBitOperandExpected);
     ++position;
-    if (IsIndexLetter(*position, 'X') || IsIndexLetter(*position, 'Y')) return SetError(state, 15);
+    if (IsIndexLetter(*position, 'X') || IsIndexLetter(*position, 'Y'))
+      return SetError(state, kErrorBitInstruction);
   }
-  if (*position != '#') return SetError(state, branch ? 15 : 21);
+  if (*position != '#')
+    return SetError(state, branch ? kErrorBitInstruction : kErrorBitOperandExpected);
   state.expression_position = position + 1;
   if (!EvaluateExpression(assembly)) return;
-  if (state.undefined) return SetError(state, 22);
+  if (state.undefined) return SetError(state, kErrorLabelNotFound);
   const uint16_t mask = state.expression_value;
   // Wider values would not fit the one byte that pass 1 counted for them.
   if (address > 0xFF || mask > 0xFF) return SetError(state, kErrorValueAboveByte);
@@ -202,10 +204,10 @@ void EncodeBitInstruction(Assembly& assembly, const OpcodeRow& row, const uint8_
   }
   position = state.after_term;
   // The separator may be any character, but not the line's end.
-  if (*position == kLineFeed) return SetError(state, 9);
+  if (*position == kLineFeed) return SetError(state, kErrorArithmetic);
   ++position;
   const uint8_t* target_end = TokenEnd(position);
-  if (target_end == position) return SetError(state, 9);
+  if (target_end == position) return SetError(state, kErrorArithmetic);
   BeginRecord(assembly, 'r');
   AppendOpcodePairs(assembly, field);
   AppendHexPair(assembly, static_cast<uint8_t>(address));
@@ -227,7 +229,7 @@ void EncodeInstruction(Assembly& assembly, int row_index, const uint8_t* positio
   }
   while (*position <= 0x21 && *position != kLineFeed) ++position;
   state.text_position = position;
-  if (*position == kLineFeed) return SetError(state, 9);
+  if (*position == kLineFeed) return SetError(state, kErrorArithmetic);
   if (row.mode_string[0] == 'r') return EncodeRelative(assembly, row, position);
   if (*position == '#') return EncodeImmediate(assembly, row, position);
   if (row.mode_string[0] == 's') return EncodeBitInstruction(assembly, row, position);

@@ -46,7 +46,7 @@ void ResetSymbols(AssemblerState& state) {
 const uint8_t* DefineLabel(Assembly& assembly, const uint8_t* position) {
   AssemblerState& state = assembly.state;
   if (state.label_count >= kLabelCapacity) {
-    SetError(state, 3);
+    SetError(state, kErrorTooManyLabels);
     return nullptr;
   }
   const uint8_t* end = NameEnd(position);
@@ -56,7 +56,7 @@ const uint8_t* DefineLabel(Assembly& assembly, const uint8_t* position) {
     return nullptr;
   }
   if (FindLabel(state, position, end) >= 0) {
-    SetError(state, 25);
+    SetError(state, kErrorDuplicatedLabel);
     return nullptr;
   }
   const int index = state.label_count++;
@@ -88,7 +88,7 @@ const uint8_t* FindSymbol(Assembly& assembly, const uint8_t* position) {
     state.undefined = true;
     state.term_value = 0;
   } else {
-    SetError(state, 22);
+    SetError(state, kErrorLabelNotFound);
   }
   return end;
 }

@@ -176,7 +176,7 @@ Continuation ExitEditor(Context& c) {
     // A save that failed has been reported; leaving now would lose the text.
     if (result == SaveResult::kNotSaved) return Continuation::kNormal;
   }
-  FatalExit(c.frame, kEditorExitMessage);
+  NormalExit(c.frame);
 }
 
 // Up and Down share their Shift part: the block runs from where it was to the cursor.
@@ -571,7 +571,7 @@ bool CopyBlockToClipboard(Frame& frame, EditorState& state) {
 
 Continuation FullRedraw(Frame& frame, EditorState& state) {
   frame.memory_dump_state = 0;
-  DrawImage(frame.video(), MainScreenImage(), 1, 1);
+  DrawImage(frame.video(), MainScreenImage(frame.language), 1, 1);
   state.text_changed = 1;
   state.last_drawn_line = 0;
   return Continuation::kFullRedraw;

@@ -231,7 +231,7 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
     DrawImage(frame.video(), frame.editor_menu_line, 1, 1);
     DrawImage(frame.video(), EditorBottomLineImage(), 1, 25);
   } else {
-    DrawImage(frame.video(), MainScreenImage(), 1, 1);
+    DrawImage(frame.video(), MainScreenImage(frame.language), 1, 1);
     // Written over the layout's bottom line, where it stays visible.
     if (frame.mode_flags & kModeTarget) {
       PutFormatted(frame.video(), 60, 25, kEditorAttribute, "TAVIN -> COM%d", frame.com_port + 1);

@@ -97,7 +97,7 @@ int RunItem(Frame& frame, EditorState& state, const ProgramRunner& runner, Item 
           SaveFile(frame, state, SaveMode::kVerify) == SaveResult::kCancelled) {
         return kCommandDone;
       }
-      FatalExit(frame, kEditorExitMessage);
+      NormalExit(frame);
   }
   return kNothingDone;
 }

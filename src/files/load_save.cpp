@@ -171,7 +171,7 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
       larger.assign(length + kLoadSpare, 0);
     } catch (const std::bad_alloc&) {
       close(fd);
-      FatalExit(frame, kRecentFilesOutOfMemoryMessage);
+      FatalExit(frame, Message::kRecentFilesOutOfMemory);
     }
     larger[1] = '\n';
     buffer.block.swap(larger);

@@ -11,7 +11,9 @@
 
 namespace morva {
 
-void FatalExit(Frame& frame, const std::string& message) {
+namespace {
+
+[[noreturn]] void EndProgram(Frame& frame, const std::string& message, ExitStatus status) {
   // Taken out of the frame before the call, so that a failure inside the release that
   // ends here again does not release twice.
   std::function<void()> release = std::move(frame.release_serial_port);
@@ -25,9 +27,23 @@ void FatalExit(Frame& frame, const std::string& message) {
   PutText(video, 1, 1, 0x07,
           std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size()));
   SetCursorShape(video, CursorShape::kNormal);
-  frame.console.Terminate(message);
+  frame.console.Terminate(message, status);
   // Terminate never comes back; should a console break that promise, end here anyway.
   std::abort();
+}
+
+}  // namespace
+
+void FatalExit(Frame& frame, const std::string& message) {
+  EndProgram(frame, message, ExitStatus::kFailure);
+}
+
+void FatalExit(Frame& frame, Message message) {
+  EndProgram(frame, MessageText(message, frame.language), ExitStatus::kFailure);
+}
+
+void NormalExit(Frame& frame) {
+  EndProgram(frame, MessageText(Message::kEditorExit, frame.language), ExitStatus::kNormal);
 }
 
 }  // namespace morva

@@ -1,28 +1,45 @@
 // The program's only way out, for the user's normal exit as for a fatal error: it
 // gives the serial port and the terminal back as they were found, leaves one message
-// on a cleared grey-on-black screen and ends with status 1.
+// on a cleared grey-on-black screen and ends: with status 0 for the user's exit, 1 for
+// every other.
 #pragma once
 
 #include <string>
 
 #include "frame/frame.h"
+#include "frame/messages.h"
 
 namespace morva {
 
-// The messages with which the program ends.
-inline constexpr char kOutOfMemoryMessage[] = "out of memory";
-inline constexpr char kEditorExitMessage[] = "editor ausstieg";
-inline constexpr char kRecentFilesOutOfMemoryMessage[] = "RECENTFILES:OUT OF MEMORY";
-inline constexpr char kSystemIntegrityMessage[] = "Systemintegrität verletzt!!";
-inline constexpr char kNoMemory101Message[] = "err:101 no such memory";
-inline constexpr char kNoMemory102Message[] = "err:102 no such memory";
-inline constexpr char kNoMemory103Message[] = "err:103 no such memory";
-inline constexpr char kNoMemory104Message[] = "err:104 no such memory !!";
+// The messages with which the program ends, as the German column of the message table
+// has them.
+inline constexpr const char* kOutOfMemoryMessage =
+    MessageText(Message::kOutOfMemory, Language::kGerman);
+inline constexpr const char* kEditorExitMessage =
+    MessageText(Message::kEditorExit, Language::kGerman);
+inline constexpr const char* kRecentFilesOutOfMemoryMessage =
+    MessageText(Message::kRecentFilesOutOfMemory, Language::kGerman);
+inline constexpr const char* kSystemIntegrityMessage =
+    MessageText(Message::kSystemIntegrity, Language::kGerman);
+inline constexpr const char* kNoMemory101Message =
+    MessageText(Message::kNoMemory101, Language::kGerman);
+inline constexpr const char* kNoMemory102Message =
+    MessageText(Message::kNoMemory102, Language::kGerman);
+inline constexpr const char* kNoMemory103Message =
+    MessageText(Message::kNoMemory103, Language::kGerman);
+inline constexpr const char* kNoMemory104Message =
+    MessageText(Message::kNoMemory104, Language::kGerman);
 
 // Releases the serial port (through frame.release_serial_port, when one is registered),
 // clears the screen to light grey on black with the message at the top-left and the
 // normal cursor, then has the console restore the terminal, show the message and end
 // the process with status 1. Never returns.
 [[noreturn]] void FatalExit(Frame& frame, const std::string& message);
+// The same with a message of the table, in the frame's language.
+[[noreturn]] void FatalExit(Frame& frame, Message message);
+
+// The user's own exit: the same way out with the exit line ("editor ausstieg" or its
+// English text), ending with status 0.
+[[noreturn]] void NormalExit(Frame& frame);
 
 }  // namespace morva

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/buffers.h"
+#include "frame/messages.h"
 #include "frame/screen_images.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -40,6 +41,8 @@ struct Frame {
   std::string current_file_name;  // the document being edited (whole name, any length)
   std::string program_path;       // directory of the running executable, with a trailing '/'
   uint8_t text_attribute{0x1F};   // attribute of formatted output
+  // The language of the texts; the program sets it from the environment at start.
+  Language language{Language::kGerman};
 
   SourceBuffer main_buffer;
   SourceBuffer side_buffer;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -263,6 +265,44 @@ constexpr std::string_view kEditorBottomLineText[] = {
     "                                                                                ",
 };
 
+// The English images are the original ones with these words changed, each in no more
+// cells than the original, so that both languages share one layout.
+struct Rewording {
+  std::string_view original;
+  std::string_view english;
+};
+constexpr Rewording kMainScreenEnglish[] = {
+    {"└ NEGATIV    ║", "└ NEGATIVE   ║"},
+};
+constexpr Rewording kBootNoteEnglish[] = {
+    {"║  load a user program of exactly 256    ║", "║  loads a user program of exactly 256   ║"},
+};
+
+// Rows of an image with the rewordings applied; `views` points into `rows`.
+struct RewordedRows {
+  std::vector<std::string> rows;
+  std::vector<std::string_view> views;
+};
+RewordedRows EnglishRows(std::span<const std::string_view> text,
+                         std::span<const Rewording> rewordings, size_t count) {
+  RewordedRows result;
+  result.rows.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count));
+  for (const Rewording& rewording : rewordings) {
+    assert(Utf8ToCp437(rewording.original).size() == Utf8ToCp437(rewording.english).size());
+    bool found = false;
+    for (std::string& row : result.rows) {
+      const size_t at = row.find(rewording.original);
+      if (at == std::string::npos) continue;
+      row.replace(at, rewording.original.size(), rewording.english);
+      found = true;
+    }
+    assert(found);
+    (void)found;
+  }
+  for (const std::string& row : result.rows) result.views.push_back(row);
+  return result;
+}
+
 // Starts an image of the given size with every cell a blank in attribute 0x07.
 ScreenImage BlankImage(int rows, int columns) {
   ScreenImage image(2 + 2 * static_cast<size_t>(rows * columns));
@@ -318,6 +358,14 @@ ScreenImage ImageFromRows(std::span<const std::string_view> text,
 
 const ScreenImage& MainScreenImage() {
   static const ScreenImage image = ImageFromRows(kMainScreenText, kMainScreenAttributes);
+  return image;
+}
+
+const ScreenImage& MainScreenImage(Language language) {
+  if (language == Language::kGerman) return MainScreenImage();
+  static const ScreenImage image = ImageFromRows(
+      EnglishRows(kMainScreenText, kMainScreenEnglish, std::size(kMainScreenText)).views,
+      kMainScreenAttributes);
   return image;
 }
 
@@ -393,6 +441,14 @@ const ScreenImage& PressResetBoxImage() {
 
 const ScreenImage& BootNoteImage() {
   static const ScreenImage image = ImageFromRows(kBootNoteText, kBootNoteAttributes);
+  return image;
+}
+
+const ScreenImage& BootNoteImage(Language language) {
+  if (language == Language::kGerman) return BootNoteImage();
+  static const ScreenImage image =
+      ImageFromRows(EnglishRows(kBootNoteText, kBootNoteEnglish, std::size(kBootNoteText)).views,
+                    kBootNoteAttributes);
   return image;
 }
 

@@ -8,12 +8,14 @@
 #include <span>
 #include <string_view>
 
+#include "frame/messages.h"
 #include "frame/screen_image.h"
 
 namespace morva {
 
-// The debugger layout, 25 x 80, drawn at (1, 1).
+// The debugger layout, 25 x 80, drawn at (1, 1); with a language, its words in it.
 const ScreenImage& MainScreenImage();
+const ScreenImage& MainScreenImage(Language language);
 // The plain editor's menu line and bottom line, 1 x 80 each, drawn at (1, 1) and (1, 25).
 const ScreenImage& EditorMenuLineImage();
 const ScreenImage& EditorBottomLineImage();
@@ -36,6 +38,7 @@ const ScreenImage& CursorKeysDimImage();
 const ScreenImage& ResetBoxImage();
 const ScreenImage& PressResetBoxImage();
 const ScreenImage& BootNoteImage();
+const ScreenImage& BootNoteImage(Language language);
 const ScreenImage& BootJumpImage();
 
 // Column where the file-name field of the editor menu line starts, and its width.

@@ -65,14 +65,14 @@ StartUpOptions OptionsFromCommandLine(int argc, const char* const* argv) {
 
 void ObtainBuffers(Frame& frame) {
   if (!ObtainBlock(frame.main_buffer.block, kSourceBufferSize)) {
-    FatalExit(frame, kOutOfMemoryMessage);
+    FatalExit(frame, Message::kOutOfMemory);
   }
   LayOutSourceBuffer(frame.main_buffer);
   if (!ObtainBlock(frame.side_buffer.block, kSourceBufferSize)) {
-    FatalExit(frame, kOutOfMemoryMessage);
+    FatalExit(frame, Message::kOutOfMemory);
   }
   LayOutSourceBuffer(frame.side_buffer);
-  if (!ObtainBlock(frame.work_area.bytes, kWorkAreaSize)) FatalExit(frame, kOutOfMemoryMessage);
+  if (!ObtainBlock(frame.work_area.bytes, kWorkAreaSize)) FatalExit(frame, Message::kOutOfMemory);
 }
 
 void ClearSourceBuffer(SourceBuffer& buffer) {

@@ -19,6 +19,9 @@ constexpr uint8_t kShiftAlt = 0x08;
 
 // One key as read: `code` is the KeyCode without the editor's Ctrl addition
 // (character code 1..255, or 256 + PC scan code), `shift` the shift state held with it.
+// How the process ends: 0 for the user's own exit, 1 for every fatal one.
+enum class ExitStatus : int { kNormal = 0, kFailure = 1 };
+
 struct KeyEvent {
   uint16_t code{0};
   uint8_t shift{0};
@@ -58,8 +61,8 @@ class Console {
   virtual void Resume() = 0;
 
   // Restores the terminal, clears it to light grey on black, writes the message at
-  // the top-left and ends the process with status 1. The fake console throws instead.
-  [[noreturn]] virtual void Terminate(const std::string& message) = 0;
+  // the top-left and ends the process with the status. The fake console throws instead.
+  [[noreturn]] virtual void Terminate(const std::string& message, ExitStatus status) = 0;
 };
 
 }  // namespace morva

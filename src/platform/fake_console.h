@@ -15,7 +15,9 @@
 namespace morva {
 
 struct FatalExitCalled : std::runtime_error {
-  explicit FatalExitCalled(const std::string& message) : std::runtime_error(message) {}
+  explicit FatalExitCalled(const std::string& message, ExitStatus status_in = ExitStatus::kFailure)
+      : std::runtime_error(message), status(status_in) {}
+  ExitStatus status;
 };
 
 struct RecordedTone {
@@ -80,7 +82,9 @@ class FakeConsole : public Console {
   }
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
-  [[noreturn]] void Terminate(const std::string& message) override { throw FatalExitCalled(message); }
+  [[noreturn]] void Terminate(const std::string& message, ExitStatus status) override {
+    throw FatalExitCalled(message, status);
+  }
 
   std::vector<RecordedTone> tones;
   int suspends{0};

@@ -156,8 +156,9 @@ void TerminalConsole::ServiceSignals() {
   if (signal_number == 0 || terminating_) return;
   terminating_ = true;
   if (termination_handler_) termination_handler_(signal_number);
-  Terminate(signal_number == SIGHUP ? "MORVA: terminal hung up (SIGHUP)"
-                                    : "MORVA: terminated (SIGTERM)");
+  Terminate(
+      signal_number == SIGHUP ? "MORVA: terminal hung up (SIGHUP)" : "MORVA: terminated (SIGTERM)",
+      ExitStatus::kFailure);
 }
 
 void TerminalConsole::CollectKeys() {
@@ -282,7 +283,7 @@ void TerminalConsole::Resume() {
   Present();
 }
 
-void TerminalConsole::Terminate(const std::string& message) {
+void TerminalConsole::Terminate(const std::string& message, ExitStatus status) {
   if (is_terminal_) {
     GiveTerminalBack();
     // On the main screen: light grey on black, the message at the top-left, and a
@@ -293,7 +294,7 @@ void TerminalConsole::Terminate(const std::string& message) {
   } else {
     WriteAll(message + "\n");
   }
-  exit(1);
+  exit(static_cast<int>(status));
 }
 
 }  // namespace morva

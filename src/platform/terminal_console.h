@@ -53,7 +53,7 @@ class TerminalConsole : public Console {
   void Tone(int frequency_hz, int duration_ms) override;
   void Suspend() override;
   void Resume() override;
-  [[noreturn]] void Terminate(const std::string& message) override;
+  [[noreturn]] void Terminate(const std::string& message, ExitStatus status) override;
 
  private:
   void TakeTerminal();

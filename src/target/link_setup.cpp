@@ -139,7 +139,7 @@ int BootloaderUpload(Frame& frame, TargetLink& link, int column, int row,
     if (ResetPrompt(frame, link, column, row, kBootloaderDownload, port) != 0) {
       return kUploadCancelled;
     }
-    DrawImage(video, BootNoteImage(), column, row + 4);
+    DrawImage(video, BootNoteImage(frame.language), column, row + 4);
     PutFormatted(video, column + 1, row, frame.text_attribute, "COM%d : ", port + 1);
     if (EchoedSend(frame, link, loader, kProgressText, port) != 0) return kUploadLoaderEcho;
     DrawImage(video, BootJumpImage(), column, row + 9);

@@ -38,6 +38,25 @@ TEST_F(AssemblerTest, info_box_line_shows_the_line_number_and_full_short_text) {
   EXPECT_EQ(state_.errors[0].line, 12);
 }
 
+TEST_F(AssemblerTest, info_box_shows_the_english_text_when_the_language_is_english) {
+  frame_.language = Language::kEnglish;
+  Assemble(" LDAA 2*3\n LDAA $100,X\n");
+  // Cut at column 80 as the German texts are.
+  EXPECT_EQ(RowText(frame_.video(), 20, 58, 80), "Z:1 operand syntax erro");
+  EXPECT_EQ(RowText(frame_.video(), 21, 58, 80), "Z:2 bad indexed operand");
+}
+
+TEST(ErrorTexts, every_number_has_an_english_text_of_its_own) {
+  for (int number = 1; number <= kHighestErrorNumber; ++number) {
+    const std::string english = ErrorTextUtf8(number, Language::kEnglish);
+    EXPECT_LE(english.size(), 22u) << number;
+    EXPECT_NE(english, std::to_string(number)) << number;
+    for (char c : english) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << number;
+  }
+  EXPECT_EQ(ErrorTextUtf8(3, Language::kEnglish), "more than 300 labels");
+  EXPECT_EQ(ErrorTextUtf8(43, Language::kEnglish), "43");
+}
+
 TEST(ErrorTexts, table_texts_and_added_texts) {
   EXPECT_EQ(ErrorText(30), "Code Ueberschneidung");
   EXPECT_EQ(ErrorText(3),

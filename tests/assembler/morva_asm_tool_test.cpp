@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 struct ToolRun {
   int status{-1};
   std::string errors;
+  std::string output;
 };
 
 class MorvaAsmTool : public ::testing::Test {
@@ -43,14 +44,16 @@ class MorvaAsmTool : public ::testing::Test {
     text << file.rdbuf();
     return text.str();
   }
-  // Runs the tool from the test directory with `arguments`.
-  ToolRun Run(const std::string& arguments) {
-    const std::string command =
-        "cd " + directory_.string() + " && " + tool_.string() + " " + arguments + " 2>stderr.txt";
+  // Runs the tool from the test directory with `arguments`, its texts in `language`
+  // (the original German ones unless a test asks for English).
+  ToolRun Run(const std::string& arguments, const std::string& language = "de") {
+    const std::string command = "cd " + directory_.string() + " && MORVA_LANG=" + language + " " +
+                                tool_.string() + " " + arguments + " 2>stderr.txt >stdout.txt";
     ToolRun run;
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.errors = Read("stderr.txt");
+    run.output = Read("stdout.txt");
     return run;
   }
 
@@ -124,6 +127,25 @@ TEST_F(MorvaAsmTool, errors_go_to_stderr_with_file_and_line_and_fail) {
             "src/bad.inc:2: Z:6 mnemonic not found\n"
             "src/prog.ass:4: Z:17 Ind. Adressierung (offsX) unkorrekt\n");
   EXPECT_FALSE(fs::exists(directory_ / "out.s19"));
+}
+
+TEST_F(MorvaAsmTool, errors_in_english_when_the_language_is_english) {
+  Write("src/prog.ass", " ORG $B600\n TEST\n LDAA $100,X\n");
+  const ToolRun run = Run("src/prog.ass", "en");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors,
+            "src/prog.ass:2: Z:6 mnemonic not found\n"
+            "src/prog.ass:3: Z:17 bad indexed operand\n");
+}
+
+TEST_F(MorvaAsmTool, help_and_version_go_to_stdout_with_status_0) {
+  const ToolRun help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: morva-asm ", 0), 0u) << help.output;
+  EXPECT_EQ(help.errors, "");
+  const ToolRun version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("morva-asm ") + MORVA_VERSION + "\n");
 }
 
 TEST_F(MorvaAsmTool, usage_and_unreadable_source_exit_with_2) {

@@ -63,7 +63,7 @@ TEST_P(AltXOnAModifiedText, AsksAndHonoursTheAnswer) {
   ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
   session->Send(GetParam().key);
   if (GetParam().exits) {
-    EXPECT_EQ(session->WaitExit(15000), 1);
+    EXPECT_EQ(session->WaitExit(15000), 0);
     EXPECT_EQ(session->RowText(1).substr(0, 15), "editor ausstieg");
   } else {
     session->Pump(500);

@@ -67,11 +67,11 @@ TEST_F(BoardTest, ANewcomersFirstHour) {
   session->Pump(1000);
   EXPECT_EQ(Cells(61, 16, 8), stopped);
 
-  // F2 saves the (mended, so unchanged) text; Alt-X leaves with status 1.
+  // F2 saves the (mended, so unchanged) text; Alt-X leaves with status 0.
   session->Send(keys::kF2);
   ASSERT_TRUE(session->WaitForText("FILE SAVED", 10000)) << Screen();
   session->Send(keys::kAltX);
-  EXPECT_EQ(session->WaitExit(30000), 1);
+  EXPECT_EQ(session->WaitExit(30000), 0);
   EXPECT_NE(ReadFile("COUNTER.ASS").find("CMPA #LIMIT\r\n"), std::string::npos);
 }
 
@@ -121,7 +121,7 @@ TEST_F(BoardTest, SwitchingBetweenASourceAnIncludeFileAndANote) {
   ASSERT_TRUE(session->WaitForText("REGBASE EQU  $1000", 10000)) << Screen();
   EXPECT_TRUE(WaitForLine(5)) << Screen();
   session->Send(keys::kAltX);
-  EXPECT_EQ(session->WaitExit(30000), 1);
+  EXPECT_EQ(session->WaitExit(30000), 0);
 }
 
 // The 811E2 part: a 2 KB EEPROM at $F800, the talker in its first page and the
@@ -155,7 +155,7 @@ TEST_F(BoardTest, AProgramOnThe811E2Part) {
   }
   EXPECT_TRUE(WaitForCells(59, 10, "A= $  01")) << Screen();
   session->Send(keys::kAltX);
-  EXPECT_EQ(session->WaitExit(30000), 1);
+  EXPECT_EQ(session->WaitExit(30000), 0);
 }
 
 }  // namespace

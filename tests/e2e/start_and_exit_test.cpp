@@ -1,6 +1,9 @@
 // The real program in an 80 x 25 terminal: the debugger screen for an assembler source,
 // and the exit that leaves the terminal as it found it.
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include "e2e_fixture.h"
 #include "frame/screen.h"
@@ -71,12 +74,90 @@ TEST_F(EndToEndTest, AltXEndsWithTheMessageAndGivesTheTerminalBack) {
   session = std::make_unique<TerminalSession>(options);
   ASSERT_TRUE(PassTheResetPrompt()) << session->ScreenText();
   session->Send(keys::kAltX);
-  EXPECT_EQ(session->WaitExit(30000), 1);
+  EXPECT_EQ(session->WaitExit(30000), 0);
   EXPECT_EQ(session->RowText(1).substr(0, 15), "editor ausstieg");
   EXPECT_EQ(session->AttributeAt(1, 1), 0x07);
   EXPECT_EQ(session->AttributeAt(40, 10), 0x07);
   EXPECT_EQ(ReadFile("before.txt"), ReadFile("after.txt"));
   EXPECT_FALSE(ReadFile("before.txt").empty());
+}
+
+// The texts in both languages: the INFO box's error, the register panel's legend (a
+// box of the stored debugger screen) and the exit line, with the user's exit status 0.
+struct LanguageCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> environment;
+  const char* error_line;
+  const char* legend;
+  const char* exit_line;
+};
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LanguageTest : public EndToEndTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageTest, ErrorBoxAndExitLineInTheLanguage) {
+  WriteFile("BAD.ASS", " ORG $B700\r\n LDAA $100,X\r\n");
+  SessionOptions options;
+  options.argv = {BuildPath("src/morva"), "BAD.ASS"};
+  options.directory = directory.string();
+  options.environment = GetParam().environment;
+  options.environment.push_back({"MORVA_COM2", "/nonexistent"});
+  session = std::make_unique<TerminalSession>(options);
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  EXPECT_TRUE(WaitForCells(58, 20, GetParam().error_line)) << Screen();
+  EXPECT_EQ(Cells(69, 7, 8), GetParam().legend) << Screen();
+  session->Send(keys::kAltX);
+  EXPECT_EQ(session->WaitExit(30000), 0);
+  EXPECT_EQ(session->RowText(1).substr(0, std::string(GetParam().exit_line).size()),
+            GetParam().exit_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LanguageTest,
+    ::testing::Values(
+        LanguageCase{"German",
+                     {{"MORVA_LANG", "de"}},
+                     "Z:2 Ind. Adressierung (",
+                     "NEGATIV ",
+                     "editor ausstieg"},
+        LanguageCase{"English",
+                     {{"MORVA_LANG", "en"}},
+                     "Z:2 bad indexed operand",
+                     "NEGATIVE",
+                     "editor exit"},
+        LanguageCase{
+            "GermanLocale",
+            {{"MORVA_LANG", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}},
+            "Z:2 Ind. Adressierung (",
+            "NEGATIV ",
+            "editor ausstieg"},
+        LanguageCase{"OtherLocale",
+                     {{"MORVA_LANG", ""}, {"LC_ALL", "C.UTF-8"}, {"LANG", "de_DE.UTF-8"}},
+                     "Z:2 bad indexed operand",
+                     "NEGATIVE",
+                     "editor exit"}),
+    [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+
+TEST_F(EndToEndTest, HelpAndVersionAnswerWithoutATerminal) {
+  for (const char* program : {"src/morva", "sim/hc11sim", "tools/morva-asm"}) {
+    for (const char* option : {"--help", "--version"}) {
+      const std::string command = BuildPath(program) + " " + option + " </dev/null 2>&1";
+      std::FILE* pipe = popen(command.c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string output;
+      char chunk[512];
+      while (size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
+      const int status = pclose(pipe);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program << " " << option;
+      const std::string name = std::filesystem::path(program).filename();
+      if (std::string(option) == "--help")
+        EXPECT_EQ(output.rfind("usage: " + name + " ", 0), 0u) << output;
+      else
+        EXPECT_EQ(output, name + " " + MORVA_VERSION + "\n");
+    }
+  }
 }
 
 TEST_F(EndToEndTest, ATerminalSmallerThan80By25GetsANoticeUntilItGrows) {

@@ -63,6 +63,8 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
     unsetenv("COLORTERM");
+    // The original German texts unless a test asks for another language.
+    setenv("MORVA_LANG", "de", 1);
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (const auto& arg : options.argv) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -20,7 +20,8 @@ namespace morva::testing {
 struct SessionOptions {
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::string directory;          // working directory of the program ("" = current)
-  std::vector<std::pair<std::string, std::string>> environment;  // added to the inherited one
+  // Added to the inherited one, over MORVA_LANG=de that every session starts with.
+  std::vector<std::pair<std::string, std::string>> environment;
   int rows{25};
   int columns{80};
 };

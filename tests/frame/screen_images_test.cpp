@@ -295,5 +295,37 @@ TEST(ScreenImages, InfoBoxDrawnAtItsPlaceFillsColumns58To80) {
   EXPECT_EQ(CellCharacter(video.At(80, 18)), 'x');
 }
 
+TEST(ScreenImageLanguages, EnglishImagesKeepTheLayoutAndChangeOnlyTheirWords) {
+  struct Case {
+    const ScreenImage& german;
+    const ScreenImage& english;
+    int column;
+    int row;
+    std::string german_words;
+    std::string english_words;
+  };
+  const Case cases[] = {
+      {MainScreenImage(), MainScreenImage(Language::kEnglish), 69, 7, "NEGATIV ", "NEGATIVE"},
+      {BootNoteImage(), BootNoteImage(Language::kEnglish), 5, 3,
+       "load a user program of exactly 256 ", "loads a user program of exactly 256"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.german.size(), c.english.size());
+    const int length = static_cast<int>(c.english_words.size());
+    EXPECT_EQ(ImageText(c.german, c.column, c.row, length), c.german_words);
+    EXPECT_EQ(ImageText(c.english, c.column, c.row, length), c.english_words);
+    // Every other cell, and every attribute, is the same in both.
+    for (int row = 1; row <= ImageRows(c.german); ++row) {
+      for (int column = 1; column <= ImageColumns(c.german); ++column) {
+        const size_t offset = ImageCellOffset(c.german, column, row);
+        EXPECT_EQ(c.german[offset + 1], c.english[offset + 1]) << column << "," << row;
+        if (row == c.row && column >= c.column && column < c.column + length) continue;
+        EXPECT_EQ(c.german[offset], c.english[offset]) << column << "," << row;
+      }
+    }
+  }
+  EXPECT_EQ(&MainScreenImage(Language::kGerman), &MainScreenImage());
+}
+
 }  // namespace
 }  // namespace morva

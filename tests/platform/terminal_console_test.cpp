@@ -183,7 +183,7 @@ TEST_F(TerminalConsoleTest, TerminateLeavesTheMessageOnAGreyScreenWithStatusOne)
   EXPECT_EXIT(
       {
         TerminalConsole console(clock_, slave_, slave_);
-        console.Terminate("editor ausstieg");
+        console.Terminate("editor ausstieg", ExitStatus::kFailure);
       },
       ::testing::ExitedWithCode(1), "");
   ASSERT_TRUE(ReadUntil("editor ausstieg"));
@@ -197,6 +197,16 @@ TEST_F(TerminalConsoleTest, TerminateLeavesTheMessageOnAGreyScreenWithStatusOne)
   termios after{};
   tcgetattr(slave_, &after);
   EXPECT_EQ(memcmp(&before_, &after, sizeof after), 0);
+}
+
+TEST_F(TerminalConsoleTest, TheUsersOwnExitEndsWithStatusZero) {
+  EXPECT_EXIT(
+      {
+        TerminalConsole console(clock_, slave_, slave_);
+        console.Terminate("editor ausstieg", ExitStatus::kNormal);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(ReadUntil("editor ausstieg"));
 }
 
 TEST_F(TerminalConsoleTest, SigtermWithoutAHandlerEndsThroughTerminate) {

@@ -66,7 +66,7 @@ class LiveConsole : public Console {
   void Tone(int, int) override {}
   void Suspend() override {}
   void Resume() override {}
-  [[noreturn]] void Terminate(const std::string& message) override {
+  [[noreturn]] void Terminate(const std::string& message, ExitStatus) override {
     throw std::runtime_error(message);
   }
 

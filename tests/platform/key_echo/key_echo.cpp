@@ -45,6 +45,6 @@ int main() {
       std::string line = std::to_string(key.code) + " " + std::to_string(key.shift) + "\n";
       if (write(log, line.data(), line.size()) < 0) return 2;
     }
-    if (key.code == 301) console.Terminate("editor ausstieg");
+    if (key.code == 301) console.Terminate("editor ausstieg", morva::ExitStatus::kNormal);
   }
 }

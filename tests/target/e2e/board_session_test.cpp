@@ -144,7 +144,7 @@ TEST_F(BoardSession, AProgramInRamSwitchesTheLinkOff) {
   session->Pump(2000);
   // No more memory requests, no downloads: the line stays quiet.
   EXPECT_EQ(TraceFrom(directory / "trace.txt", mark).find("host tx"), std::string::npos);
-  EXPECT_EQ(Quit(), 1);
+  EXPECT_EQ(Quit(), 0);
 }
 
 TEST_F(BoardSession, TheEditorGoesOnWhenTheBoardVanishes) {
@@ -155,7 +155,7 @@ TEST_F(BoardSession, TheEditorGoesOnWhenTheBoardVanishes) {
   session->Send(keys::kF7);
   session->Send("ZQZQ");
   EXPECT_TRUE(session->WaitForText("ZQZQ", 10000)) << session->ScreenText();
-  EXPECT_EQ(Quit(), 1) << session->ScreenText();
+  EXPECT_EQ(Quit(), 0) << session->ScreenText();
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// The texts the user reads, in one table: a row per message and a column per language.
+// The German column holds the program's original texts, exactly as they have always
+// read (some of them English); the English column says the same in correct English in
+// no more room than the original has. The language is chosen once at start from the
+// locale (German when LC_ALL, LC_MESSAGES or LANG, the first one set, starts with "de"),
+// and MORVA_LANG=de or MORVA_LANG=en overrides it.
+//
+// Adding a message: add its name to `Message` (before kCount) and its row at the same
+// place in kMessageTable; the build fails while a row is missing, out of order or empty.
+// Assembler errors have their own numbered table (assembler/errors.h), of the same shape.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace morva {
+
+enum class Language : uint8_t { kGerman, kEnglish };
+
+enum class Message : uint16_t {
+  kEditorExit,
+  kOutOfMemory,
+  kRecentFilesOutOfMemory,
+  kSystemIntegrity,
+  kNoMemory101,
+  kNoMemory102,
+  kNoMemory103,
+  kNoMemory104,
+  kTerminalHungUp,
+  kTerminated,
+  kNeedsTerminal,
+  kCount
+};
+
+struct MessageRow {
+  Message message;
+  const char* german;   // UTF-8
+  const char* english;  // UTF-8
+};
+
+// clang-format off
+inline constexpr MessageRow kMessageTable[] = {
+    // message                          German                          English
+    {Message::kEditorExit,              "editor ausstieg",              "editor exit"},
+    {Message::kOutOfMemory,             "out of memory",                "out of memory"},
+    {Message::kRecentFilesOutOfMemory,  "RECENTFILES:OUT OF MEMORY",    "RECENT FILES: NO MEMORY"},
+    {Message::kSystemIntegrity,         "Systemintegrität verletzt!!",  "system integrity lost!!"},
+    {Message::kNoMemory101,             "err:101 no such memory",       "err:101 out of memory"},
+    {Message::kNoMemory102,             "err:102 no such memory",       "err:102 out of memory"},
+    {Message::kNoMemory103,             "err:103 no such memory",       "err:103 out of memory"},
+    {Message::kNoMemory104,             "err:104 no such memory !!",    "err:104 out of memory !!"},
+    {Message::kTerminalHungUp,          "MORVA: terminal hung up",      "MORVA: terminal hung up"},
+    {Message::kTerminated,              "MORVA: terminated",            "MORVA: terminated"},
+    {Message::kNeedsTerminal,           "morva: needs a terminal (80 x 25 or larger)",
+                                        "morva: needs a terminal (80 x 25 or larger)"},
+};
+// clang-format on
+
+namespace message_table_check {
+
+constexpr size_t Length(const char* text) {
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+// Every row in the place of its name, both texts present.
+constexpr bool RowsComplete() {
+  if (std::size(kMessageTable) != static_cast<size_t>(Message::kCount)) return false;
+  for (size_t i = 0; i < std::size(kMessageTable); ++i) {
+    const MessageRow& row = kMessageTable[i];
+    if (static_cast<size_t>(row.message) != i) return false;
+    if (row.german == nullptr || row.english == nullptr) return false;
+    if (Length(row.german) == 0 || Length(row.english) == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace message_table_check
+
+static_assert(message_table_check::RowsComplete(),
+              "kMessageTable needs one complete row per Message, in the enum's order");
+
+// Returns a message's text (UTF-8) in the language.
+constexpr const char* MessageText(Message message, Language language) {
+  const MessageRow& row = kMessageTable[static_cast<size_t>(message)];
+  return language == Language::kGerman ? row.german : row.english;
+}
+
+// Chooses the language from the values of MORVA_LANG, LC_ALL, LC_MESSAGES and LANG
+// (each may be null): MORVA_LANG "de" or "en" decides; otherwise the first of the others
+// that is set and not empty, German when it starts with "de", English otherwise.
+Language ChooseLanguage(const char* morva_lang, const char* lc_all, const char* lc_messages,
+                        const char* lang);
+
+// The same from the process's environment.
+Language LanguageFromEnvironment();
+
+}  // namespace morva
