@@ -191,18 +191,49 @@ void AddKey(const TermKeyKey& key, Events& out) {
   }
 }
 
+// libtermkey 0.22 reads a CSI sequence with an intermediate byte (ESC [ / H, any of
+// 0x20..0x2F before the final byte) through a table index it does not bound, and
+// crashes. No key is sent that way, so such a sequence is dropped before libtermkey
+// sees it. Returns the length of one at the start of `bytes` (Esc prefixes, which
+// libtermkey takes as Alt of the key after them, count with it), or 0 when they do
+// not start with a complete one. The sequence ends, as libtermkey reads it, at the
+// first byte from 0x40 to 0x7F.
+size_t UnsafeSequenceLength(std::string_view bytes) {
+  size_t start = 0;
+  while (start + 1 < bytes.size() && bytes[start] == '\x1b' && bytes[start + 1] != '[') ++start;
+  size_t body = 0;
+  if (start + 1 < bytes.size() && bytes[start] == '\x1b' && bytes[start + 1] == '[') {
+    body = start + 2;
+  } else if (start < bytes.size() && static_cast<uint8_t>(bytes[start]) == 0x9B) {
+    body = start + 1;  // the 8-bit CSI
+  } else {
+    return 0;
+  }
+  bool intermediate = false;
+  for (size_t k = body; k < bytes.size(); ++k) {
+    auto byte = static_cast<uint8_t>(bytes[k]);
+    if (byte >= 0x40 && byte < 0x80) return intermediate ? k + 1 : 0;
+    if (byte >= 0x20 && byte <= 0x2F) intermediate = true;
+  }
+  return 0;
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder() {
+  StartTermKey();
+}
+
+KeyDecoder::~KeyDecoder() {
+  termkey_destroy(termkey_);
+}
+
+void KeyDecoder::StartTermKey() {
   termkey_ =
       termkey_new_abstract(kTerminalWithoutTerminfo,
                            TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_NOTERMIOS);
   if (termkey_ == nullptr) std::abort();  // only fails when out of memory
   termkey_set_canonflags(termkey_, termkey_get_canonflags(termkey_) | TERMKEY_CANON_DELBS);
-}
-
-KeyDecoder::~KeyDecoder() {
-  termkey_destroy(termkey_);
 }
 
 void KeyDecoder::Push(std::string_view bytes) {
@@ -214,6 +245,7 @@ void KeyDecoder::Push(std::string_view bytes) {
       taken = termkey_push_bytes(termkey_, bytes.data(), bytes.size());
       if (taken == 0 || taken == static_cast<size_t>(-1)) return;
     }
+    held_.append(bytes.data(), taken);
     bytes.remove_prefix(taken);
     Drain(false);
   }
@@ -234,8 +266,10 @@ void KeyDecoder::Drain(bool force) {
   incomplete_ = false;
   TermKeyKey key;
   for (;;) {
+    DropUnsafeSequences();
     TermKeyResult result = termkey_getkey(termkey_, &key);
     if (result == TERMKEY_RES_AGAIN && force) result = termkey_getkey_force(termkey_, &key);
+    ForgetConsumedBytes();
     if (result == TERMKEY_RES_KEY) {
       AddKey(key, ready_);
       continue;
@@ -243,6 +277,25 @@ void KeyDecoder::Drain(bool force) {
     incomplete_ = result == TERMKEY_RES_AGAIN;
     return;
   }
+}
+
+void KeyDecoder::DropUnsafeSequences() {
+  size_t length = UnsafeSequenceLength(held_);
+  if (length == 0) return;
+  do {
+    held_.erase(0, length);
+    length = UnsafeSequenceLength(held_);
+  } while (length != 0);
+  // libtermkey cannot forget bytes it holds: a fresh instance takes the rest, which
+  // fits because the old one held it.
+  termkey_destroy(termkey_);
+  StartTermKey();
+  if (!held_.empty()) termkey_push_bytes(termkey_, held_.data(), held_.size());
+}
+
+void KeyDecoder::ForgetConsumedBytes() {
+  size_t still_held = termkey_get_buffer_size(termkey_) - termkey_get_buffer_remaining(termkey_);
+  if (still_held < held_.size()) held_.erase(0, held_.size() - still_held);
 }
 
 std::vector<KeyEvent> DecodeKeys(std::string_view bytes) {

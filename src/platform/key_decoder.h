@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,8 +38,14 @@ class KeyDecoder {
 
  private:
   void Drain(bool force);
+  void StartTermKey();
+  void DropUnsafeSequences();
+  void ForgetConsumedBytes();
 
-  TermKey* termkey_;
+  TermKey* termkey_{nullptr};
+  // The bytes libtermkey holds and has not decoded yet, in its order: the next key
+  // starts at the first of them.
+  std::string held_;
   std::deque<KeyEvent> ready_;
   bool incomplete_{false};
 };

@@ -195,5 +195,48 @@ TEST(KeyDecoding, LongPasteIsDecodedWhole) {
   EXPECT_EQ(DecodeKeys(text).size(), 1000u);
 }
 
+// A CSI sequence with an intermediate byte is no key (libtermkey 0.22 crashes on it):
+// it is dropped, whatever surrounds it, and the keys around it arrive.
+TEST(KeyDecoding, CsiSequencesWithAnIntermediateByteAreDropped) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"no parameters", "\x1b[/H"},
+      {"parameters", "\x1b[1;2$A"},
+      {"private parameters", "\x1b[?1 Z"},
+      {"two intermediates", "\x1b[ !S"},
+      {"8-bit CSI", "\x9b/H"},
+      {"Esc prefix", "\x1b\x1b[/H"},
+      {"two Esc prefixes", "\x1b\x1b\x1b\x9b/P"},
+      {"control byte inside", "\x1b[\x01/C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<KeyEvent> events = DecodeKeys("a" + c.bytes + c.bytes + "b");
+    std::vector<uint16_t> codes;
+    for (const KeyEvent& e : events) codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<uint16_t>{'a', 'b'}));
+  }
+}
+
+TEST(KeyDecoding, AnIntermediateSequenceSplitAcrossReadsIsDropped) {
+  KeyDecoder decoder;
+  for (std::string_view part : {"x\x1b", "[", "/", "H", "\x1b[A"}) decoder.Push(part);
+  decoder.Flush();
+  std::vector<uint16_t> codes;
+  while (std::optional<KeyEvent> event = decoder.Next()) codes.push_back(event->code);
+  EXPECT_EQ(codes, (std::vector<uint16_t>{'x', 328}));
+}
+
+TEST(KeyDecoding, A9bByteInsideUtf8IsNoSequenceStart) {
+  // U+00DB is C3 9B: the 9B continues the character, and "/H" are two typed keys.
+  std::vector<KeyEvent> events = DecodeKeys("\xc3\x9b/H");
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[1].code, '/');
+  EXPECT_EQ(events[2].code, 'H');
+}
+
 }  // namespace
 }  // namespace morva
