@@ -15,6 +15,7 @@
 #include "files/dialog_wait.h"
 #include "frame/screen.h"
 #include "platform/process.h"
+#include "platform/terminal_signals.h"
 
 namespace morva {
 namespace {
@@ -75,7 +76,7 @@ void WaitKeyOnTerminal() {
     }
     if (tcsetattr(tty, TCSANOW, &raw) == 0) {
       char byte = 0;
-      while (read(tty, &byte, 1) < 0 && errno == EINTR) {
+      while (read(tty, &byte, 1) < 0 && errno == EINTR && !TerminationPending()) {
       }
       tcsetattr(tty, TCSANOW, &saved);
     }

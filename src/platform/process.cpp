@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +9,25 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/terminal_signals.h"
+
 namespace morva {
 namespace {
+
+// How long a program that was hung up gets to end before MORVA goes on without it.
+constexpr int kHangUpGraceMs = 2000;
+
+// MORVA is being ended while `pid` runs: the program gets the hang-up that closing its
+// terminal would give (an interactive shell ignores SIGTERM) and a moment to end.
+void HangUp(pid_t pid, int& status) {
+  kill(pid, SIGHUP);
+  kill(pid, SIGCONT);
+  for (int waited = 0; waited < kHangUpGraceMs; waited += 10) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    usleep(10000);
+  }
+  status = 0;
+}
 
 // Forks and execs; a CLOEXEC pipe carries the child's errno back when exec fails, so
 // "cannot start" is told apart from a program that ran and failed.
@@ -57,6 +75,10 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
 
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (TerminationPending()) {
+      HangUp(pid, status);
+      break;
+    }
   }
   if (got == static_cast<ssize_t>(sizeof child_error)) {
     result.error = std::strerror(child_error);

@@ -151,14 +151,30 @@ void TerminalConsole::ServiceSignals() {
   if (!is_terminal_) return;
   DrainSignalWake();
   if (TakeInterrupt() && !suspended_) PushBack(19);
+  if (TakeStopRequest()) {
+    // The shell gets its terminal as it was while the job is stopped; once it is
+    // continued (fg) the terminal is taken again and the whole screen redrawn.
+    if (!suspended_) {
+      Present();
+      GiveTerminalBack();
+    }
+    StopThisJob();
+    TakeContinued();
+    if (!suspended_) TakeTerminal();
+  } else if (TakeContinued() && !suspended_) {
+    // Stopped without notice (SIGSTOP): the shell may have set its own modes meanwhile.
+    GiveTerminalBack();
+    TakeTerminal();
+  }
   int signal_number = TakeTerminationSignal();
   if (signal_number == 0 && input_gone_) signal_number = SIGHUP;
   if (signal_number == 0 || terminating_) return;
   terminating_ = true;
   if (termination_handler_) termination_handler_(signal_number);
-  Terminate(
-      signal_number == SIGHUP ? "MORVA: terminal hung up (SIGHUP)" : "MORVA: terminated (SIGTERM)",
-      ExitStatus::kFailure);
+  Terminate(signal_number == SIGHUP    ? "MORVA: terminal hung up (SIGHUP)"
+            : signal_number == SIGQUIT ? "MORVA: terminated (SIGQUIT)"
+                                       : "MORVA: terminated (SIGTERM)",
+            ExitStatus::kFailure);
 }
 
 void TerminalConsole::CollectKeys() {
@@ -269,14 +285,18 @@ void TerminalConsole::Suspend() {
   Present();
   GiveTerminalBack();
   suspended_ = true;
+  SetTerminalLent(true);
 }
 
 void TerminalConsole::Resume() {
   if (!is_terminal_ || !suspended_) return;
   suspended_ = false;
+  SetTerminalLent(false);
   TakeTerminal();
-  // Ctrl-C typed into the child program was the child's.
+  // Ctrl-C typed into the child program was the child's, and a stop and continue
+  // while it ran found the terminal lent.
   TakeInterrupt();
+  TakeContinued();
   decoder_.Flush();
   while (decoder_.Next()) {
   }

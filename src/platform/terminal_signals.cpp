@@ -17,6 +17,9 @@ volatile sig_atomic_t interrupt_pending = 0;
 volatile sig_atomic_t termination_signal = 0;
 volatile sig_atomic_t resize_pending = 0;
 volatile sig_atomic_t restore_armed = 0;
+volatile sig_atomic_t stop_pending = 0;
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t terminal_lent = 0;
 void (*volatile crash_hook)() = nullptr;
 
 int wake_pipe[2] = {-1, -1};
@@ -26,8 +29,8 @@ bool have_restore_termios = false;
 char restore_bytes_buffer[256];
 size_t restore_bytes_length = 0;
 
-constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGWINCH, SIGXFSZ,
-                                   SIGSEGV, SIGBUS,  SIGABRT, SIGFPE,   SIGILL};
+constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGXFSZ, SIGTSTP,
+                                   SIGCONT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE,   SIGILL};
 constexpr int kSignalCount = sizeof(kHandledSignals) / sizeof(kHandledSignals[0]);
 struct sigaction previous_actions[kSignalCount];
 bool installed = false;
@@ -52,6 +55,23 @@ void OnInterrupt(int) {
 
 void OnTermination(int signal_number) {
   termination_signal = signal_number;
+  Wake();
+}
+
+// Ctrl-Z from the shell's side (kill -TSTP): the main line gives the terminal back
+// before the job stops. While another program has the terminal there is nothing to
+// give back, and the main line is waiting for that program: the job stops at once.
+void OnStop(int) {
+  if (terminal_lent) {
+    StopThisJob();
+    return;
+  }
+  stop_pending = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  continued = 1;
   Wake();
 }
 
@@ -84,7 +104,16 @@ void HandlerFor(int signal_number, struct sigaction& action) {
       break;
     case SIGTERM:
     case SIGHUP:
+    case SIGQUIT:  // as SIGTERM: the text is kept, and no core file holds it
       action.sa_handler = OnTermination;
+      break;
+    case SIGTSTP:
+      action.sa_handler = OnStop;
+      action.sa_flags = SA_RESTART;
+      break;
+    case SIGCONT:
+      action.sa_handler = OnContinue;
+      action.sa_flags = SA_RESTART;
       break;
     case SIGWINCH:
       action.sa_handler = OnResize;
@@ -122,6 +151,9 @@ bool InstallTerminalSignals(int terminal_fd, const termios* original,
   interrupt_pending = 0;
   termination_signal = 0;
   resize_pending = 0;
+  stop_pending = 0;
+  continued = 0;
+  terminal_lent = 0;
   restore_armed = 1;
 
   stack_t stack{};
@@ -185,6 +217,33 @@ int TakeTerminationSignal() {
   int signal_number = termination_signal;
   termination_signal = 0;
   return signal_number;
+}
+
+bool TerminationPending() {
+  return termination_signal != 0;
+}
+
+bool TakeStopRequest() {
+  if (!stop_pending) return false;
+  stop_pending = 0;
+  return true;
+}
+
+bool TakeContinued() {
+  if (!continued) return false;
+  continued = 0;
+  return true;
+}
+
+void SetTerminalLent(bool lent) {
+  terminal_lent = lent ? 1 : 0;
+}
+
+void StopThisJob() {
+  // SIGSTOP, unlike SIGTSTP, also stops a process group without a shell waiting on it.
+  int saved_errno = errno;
+  kill(0, SIGSTOP);
+  errno = saved_errno;
 }
 
 bool TakeResize() {

@@ -15,9 +15,10 @@ namespace morva {
 // be async-signal-safe. nullptr removes it.
 void SetCrashHook(void (*hook)());
 
-// Installs handlers for SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGXFSZ (a write past the
-// file-size limit then fails with EFBIG) and the crash signals (SIGSEGV, SIGBUS,
-// SIGABRT, SIGFPE, SIGILL); `restore_bytes` are written to
+// Installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT (both taken as SIGTERM),
+// SIGWINCH, SIGXFSZ (a write past the file-size limit then fails with EFBIG), SIGTSTP
+// and SIGCONT, and the crash signals (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL);
+// `restore_bytes` are written to
 // `terminal_fd` and `original` is set on it whenever the terminal must be given back.
 // Returns false when the self-pipe cannot be made.
 bool InstallTerminalSignals(int terminal_fd, const termios* original,
@@ -37,8 +38,21 @@ int SignalWakeFd();
 void DrainSignalWake();
 // True once for each burst of SIGINT since the last call.
 bool TakeInterrupt();
-// SIGTERM or SIGHUP when one arrived (and clears it), else 0.
+// SIGTERM, SIGHUP or SIGQUIT when one arrived (and clears it), else 0.
 int TakeTerminationSignal();
+// True while a termination signal waits for TakeTerminationSignal: a wait for another
+// program or for a key outside the console gives up at once.
+bool TerminationPending();
+// True once after SIGTSTP asked the job to stop while the terminal was the program's.
+bool TakeStopRequest();
+// True once after the process was continued (SIGCONT).
+bool TakeContinued();
+// While another program has the terminal (the shell, a tool), SIGTSTP stops the job
+// at once instead of waiting for the main line.
+void SetTerminalLent(bool lent);
+// Stops the process group, as Ctrl-Z does; returns once it is continued.
+// Async-signal-safe.
+void StopThisJob();
 // True once after the terminal's size changed.
 bool TakeResize();
 

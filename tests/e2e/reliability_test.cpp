@@ -118,6 +118,7 @@ TEST_P(EndedBySignalTest, RestoresTheTerminalAndKeepsTheModifiedTextInDotSave) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignalTest,
                          ::testing::Values(SignalCase{"Hangup", SIGHUP},
                                            SignalCase{"Terminate", SIGTERM},
+                                           SignalCase{"Quit", SIGQUIT},
                                            SignalCase{"SegmentationFault", SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,110 @@
+// The real program under what a terminal or a shell may do to it: bytes that are no
+// key, a stop and continue from the shell's job control, and a termination signal
+// while the DOS shell has the terminal.
+#include <signal.h>
+#include <termios.h>
+
+#include <fstream>
+#include <string>
+
+#include "e2e_fixture.h"
+
+namespace morva::testing {
+namespace {
+
+constexpr char kF5[] = "\x1b[15~";
+
+// The one-letter state of a process in /proc ('T' stopped), or '?' when it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= line.size()) return '?';
+  return line[name_end + 2];
+}
+
+class SignalsAndInputTest : public EndToEndTest {
+ protected:
+  // True when the terminal is in line mode with echo, as a shell wants it.
+  bool LineMode() {
+    termios modes{};
+    if (tcgetattr(session->master_fd(), &modes) != 0) return false;
+    return (modes.c_lflag & ICANON) && (modes.c_lflag & ECHO);
+  }
+};
+
+TEST_F(SignalsAndInputTest, ACsiSequenceWithAnIntermediateByteIsIgnored) {
+  StartMorva({"COUNTER.ASS"});
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  session->Send("\x1b[/H");
+  session->Send("\x1b[1 Z");
+  session->Send("QZQ");
+  EXPECT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+  EXPECT_TRUE(session->Running());
+}
+
+TEST_F(SignalsAndInputTest, StopGivesTheTerminalBackAndContinueTakesItAgainAndRedraws) {
+  StartMorva({"COUNTER.ASS"});
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  session->Send("QZQ");
+  ASSERT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+
+  const size_t before_stop = session->Output().size();
+  ASSERT_EQ(kill(session->pid(), SIGTSTP), 0);
+  EXPECT_TRUE(session->WaitFor([&] { return ProcessState(session->pid()) == 'T'; }, 10000));
+  EXPECT_TRUE(LineMode());
+  // The alternate screen was left for the shell's main screen.
+  session->Pump(100);
+  EXPECT_NE(session->Output().find("\x1b[?1049l", before_stop), std::string::npos);
+
+  const size_t before_continue = session->Output().size();
+  ASSERT_EQ(kill(session->pid(), SIGCONT), 0);
+  // Taken again and drawn whole: the typed line is written anew, although it did not change.
+  EXPECT_TRUE(session->WaitFor(
+      [&] {
+        return !LineMode() && session->Output().find("QZQ", before_continue) != std::string::npos;
+      },
+      10000));
+  EXPECT_NE(session->Output().find("\x1b[?1049h", before_continue), std::string::npos);
+  // The keyboard works again.
+  session->Send("W");
+  EXPECT_TRUE(session->WaitForText("QZQW", 10000)) << Screen();
+}
+
+TEST_F(SignalsAndInputTest, AStopFromOutsideWithoutNoticeIsRepairedOnContinue) {
+  StartMorva({"COUNTER.ASS"});
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  ASSERT_EQ(kill(session->pid(), SIGSTOP), 0);
+  ASSERT_TRUE(session->WaitFor([&] { return ProcessState(session->pid()) == 'T'; }, 10000));
+  // What a shell does to the terminal of a job it saw stop.
+  termios modes{};
+  ASSERT_EQ(tcgetattr(session->master_fd(), &modes), 0);
+  modes.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(session->master_fd(), TCSANOW, &modes), 0);
+  ASSERT_EQ(kill(session->pid(), SIGCONT), 0);
+  EXPECT_TRUE(session->WaitFor([&] { return !LineMode(); }, 10000));
+  session->Send("QZQ");
+  EXPECT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+}
+
+TEST_F(SignalsAndInputTest, TerminationWhileTheShellRunsEndsAtOnceAndKeepsTheText) {
+  SessionOptions options;
+  options.argv = {BuildPath("src/morva"), "COUNTER.ASS"};
+  options.directory = directory.string();
+  options.environment = {
+      {"MORVA_COM2", "/nonexistent"}, {"MORVA_COM1", "/nonexistent"}, {"SHELL", "/bin/sh"}};
+  session = std::make_unique<TerminalSession>(options);
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  session->Send("QZQ");
+  ASSERT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+  session->Send(kF5);
+  // The shell is running once the terminal is back in line mode.
+  ASSERT_TRUE(session->WaitFor([&] { return LineMode(); }, 10000)) << Screen();
+  ASSERT_EQ(kill(session->pid(), SIGTERM), 0);
+  EXPECT_NE(session->WaitExit(10000), -1);
+  EXPECT_EQ(ReadFile("COUNTER.ASS.save").substr(0, 3), "QZQ");
+}
+
+}  // namespace
+}  // namespace morva::testing
