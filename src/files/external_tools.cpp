@@ -14,6 +14,7 @@
 
 #include "files/dialog_wait.h"
 #include "frame/screen.h"
+#include "platform/cp437.h"
 #include "platform/process.h"
 #include "platform/terminal_signals.h"
 
@@ -116,7 +117,7 @@ std::string UserShell() {
 void ShowStartFailure(Frame& frame, const std::string& program, const std::string& error) {
   VideoMemory& video = frame.video();
   FillCells(video, 1, kScreenRows, MakeCell(' ', kFailureAttribute), kScreenColumns);
-  std::string line = " " + program + " cannot be started: " + error + "  - any key";
+  std::string line = " " + NameForScreen(program) + " cannot be started: " + error + "  - any key";
   if (line.size() > static_cast<size_t>(kScreenColumns)) line.resize(kScreenColumns);
   PutText(video, 1, kScreenRows, kFailureAttribute, line);
 }

@@ -38,6 +38,9 @@ bool LeaveModifiedDocument(Frame& frame, EditorState& state) {
 int FileKeyHandler(Frame& frame, EditorState& state, const ProgramRunner& runner,
                    uint16_t key_code) {
   std::string chosen;
+  if (key_code == key::kF3 || key_code == key::kShiftF3 || key_code == key::kAltF3) {
+    ListCurrentDocument(frame.work_area, frame.current_file_name);
+  }
   switch (key_code) {
     case key::kF3:
     case key::kShiftF3:

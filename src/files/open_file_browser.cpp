@@ -11,6 +11,7 @@
 #include "frame/key_codes.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
+#include "platform/cp437.h"
 #include "platform/directory_search.h"
 
 namespace morva {
@@ -20,6 +21,11 @@ constexpr uint8_t kWindowAttribute = 0x70;
 constexpr uint8_t kPatternHighlight = 0x1F;
 constexpr uint8_t kNameHighlight = 0x0F;
 constexpr int kPatternCells = 6;
+// The highlighted name is shown whole in the panel's bottom border, between its corner
+// and the arrow that tells of more names below.
+constexpr int kWholeNameOffset = 2;
+constexpr int kWholeNameCells = kPanelColumns - 8;
+constexpr uint8_t kBorderCharacter = 0xCD;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -77,8 +83,33 @@ struct Browser {
     if (n < 0 || n >= static_cast<int>(names.size())) return;
     ShowName(n);
     SetAttributes(frame.video(), NameColumn(n), NameRow(n), kNameCells, attribute);
+    ShowWholeName(attribute == kNameHighlight ? names[static_cast<size_t>(n)] : std::string());
+  }
+  // Writes the name whole in the panel's bottom border (its end, after a "~", when even
+  // the border is too short); an empty name leaves the plain border.
+  void ShowWholeName(const std::string& name) {
+    VideoMemory& video = frame.video();
+    const int left = PanelLeft() + kWholeNameOffset;
+    const int row = PanelTop() + kPanelRows - 1;
+    for (int i = 0; i < kWholeNameCells; ++i) {
+      video.At(left + i, row) = MakeCell(kBorderCharacter, kWindowAttribute);
+    }
+    if (name.empty()) return;
+    std::string shown = NameForScreen(name);
+    const size_t room = kWholeNameCells - 2;
+    if (shown.size() > room) shown = "~" + shown.substr(shown.size() - (room - 1));
+    PutText(video, left, row, kWindowAttribute, " " + shown + " ");
   }
 };
+
+// The pattern as its 6 cells show it: a longer one is cut with a "~" at its end.
+std::string PatternForColumn(const std::string& pattern) {
+  std::string shown = NameForScreen(pattern);
+  if (shown.size() > static_cast<size_t>(kPatternCells)) {
+    shown = shown.substr(0, kPatternCells - 1) + "~";
+  }
+  return shown;
+}
 
 enum class Outcome { kChosen, kCancelled, kBackToPatterns };
 
@@ -130,28 +161,44 @@ int InitialPattern(const std::vector<std::string>& patterns, const std::string& 
 
 }  // namespace
 
-std::vector<std::string> BuildPatternList(const std::string& directory) {
+std::vector<std::string> BuildPatternList(const std::string& directory, const std::string& kept,
+                                          size_t limit) {
   static const std::string kSkipped[] = {".MS", ".OBJ", ".EXE"};
   std::vector<std::string> names = ListMatchingFiles(directory, "*.*");
   std::sort(names.begin(), names.end());  // a stable order where Linux gives none
-  std::vector<std::string> patterns;
+  auto listed = [](const std::vector<std::string>& patterns, const std::string& pattern) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const std::string& p) { return SameIgnoringCase(p, pattern); });
+  };
+  std::vector<std::string> found;
   for (const std::string& name : names) {
-    const size_t dot = name.find('.');
-    if (dot == std::string::npos) continue;
+    // The last dot: archive.tar.gz is a .gz file. A name ending in a dot has none.
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 == name.size()) continue;
     const std::string extension = name.substr(dot);
     if (std::any_of(std::begin(kSkipped), std::end(kSkipped),
                     [&](const std::string& s) { return SameIgnoringCase(s, extension); }))
       continue;
     const std::string pattern = "*" + extension;
-    if (std::any_of(patterns.begin(), patterns.end(),
-                    [&](const std::string& p) { return SameIgnoringCase(p, pattern); }))
-      continue;
-    patterns.push_back(pattern);
-    if (patterns.size() == kPatternListMax) {
-      std::sort(patterns.begin(), patterns.end());
-      break;
+    if (!listed(found, pattern)) found.push_back(pattern);
+  }
+  if (found.size() < limit) return found;
+
+  // Too many: the source's own patterns are never pushed out by the others.
+  std::vector<std::string> patterns;
+  for (const std::string& wanted : {kept, std::string("*.ASS")}) {
+    for (const std::string& pattern : found) {
+      if (patterns.size() < limit && SameIgnoringCase(pattern, wanted) &&
+          !listed(patterns, pattern)) {
+        patterns.push_back(pattern);
+      }
     }
   }
+  for (const std::string& pattern : found) {
+    if (patterns.size() == limit) break;
+    if (!listed(patterns, pattern)) patterns.push_back(pattern);
+  }
+  std::sort(patterns.begin(), patterns.end());
   return patterns;
 }
 
@@ -172,11 +219,15 @@ int OpenFileBrowser(Frame& frame, int x, int y, std::string& pattern, std::strin
   frame.text_attribute = kWindowAttribute;
   DrawImage(video, CursorKeysImage(), x + 25, y + 13);
 
-  Browser browser{frame, x, y, BuildPatternList("."), 0, {}, 0, true};
-  if (pattern == kAllFilesPattern) browser.patterns.insert(browser.patterns.begin(), pattern);
+  // The pattern column has a row for each of the sixteen patterns, "*.*" included.
+  const bool all_files = pattern == kAllFilesPattern;
+  Browser browser{
+      frame, x,  y, BuildPatternList(".", pattern, kPatternListMax - (all_files ? 1 : 0)),
+      0,     {}, 0, true};
+  if (all_files) browser.patterns.insert(browser.patterns.begin(), pattern);
   for (size_t i = 0; i < browser.patterns.size(); ++i) {
     PutText(video, x + 2, y + 1 + static_cast<int>(i), kWindowAttribute,
-            browser.patterns[i].substr(0, kPatternCells));
+            PatternForColumn(browser.patterns[i]));
   }
 
   int result = -1;

@@ -17,9 +17,13 @@ constexpr size_t kPatternListMax = 16;
 inline constexpr char kAllFilesPattern[] = "*.*";
 
 // Returns the browser's pattern list for `directory`: "*" and the extension (from the
-// first dot) of each ordinary file, one per extension (case ignored), without ".MS",
-// ".OBJ" and ".EXE"; at most 16, sorted once the sixteenth has been found.
-std::vector<std::string> BuildPatternList(const std::string& directory);
+// last dot) of each ordinary file, one per extension (case ignored), without ".MS",
+// ".OBJ" and ".EXE", in name order. When there are `limit` or more, `limit` of them
+// sorted: the extension of `kept` (the pattern the browser opens with) and ".ASS"
+// whenever such files exist, then the others in name order.
+std::vector<std::string> BuildPatternList(const std::string& directory,
+                                          const std::string& kept = {},
+                                          size_t limit = kPatternListMax);
 
 // Runs the browser with its top-left corner at (x, y). `pattern` picks the pattern
 // highlighted first; on a choice it receives the highlighted pattern and `chosen` the

@@ -84,6 +84,37 @@ int AddPickEntry(WorkArea& work_area, std::string_view name) {
   return count + 1;
 }
 
+bool RenamePickEntry(WorkArea& work_area, int entry, std::string_view name) {
+  std::vector<std::string> names = PickListNames(work_area);
+  if (entry < 1 || entry > static_cast<int>(names.size())) return false;
+  if (name.empty() || name.find('\n') != std::string_view::npos) return false;
+  if (FindPickEntry(work_area, name) != 0) return false;
+  names[static_cast<size_t>(entry - 1)] = name;
+  std::string area;
+  for (const std::string& listed : names) area += listed + '\n';
+  if (area.size() > kPickNamesSize) return false;
+  std::memcpy(work_area.bytes.data() + kRecentFilesOffset + kPickNamesOffset, area.data(),
+              area.size());
+  Write16(work_area, kNamesLengthOffset, static_cast<uint16_t>(area.size()));
+  return true;
+}
+
+void ListCurrentDocument(WorkArea& work_area, std::string_view name) {
+  if (name.empty()) return;
+  const int current = PickListCurrent(work_area);
+  if (const int listed = FindPickEntry(work_area, name); listed != 0) {
+    SetPickListCurrent(work_area, listed);
+    return;
+  }
+  if (current != 0) {
+    RenamePickEntry(work_area, current, name);
+    return;
+  }
+  if (const int added = AddPickEntry(work_area, name); added != 0) {
+    SetPickListCurrent(work_area, added);
+  }
+}
+
 PickPosition PickPositionOf(const WorkArea& work_area, int entry) {
   if (entry < 1 || entry > PickListCount(work_area)) return {};
   size_t slot = kSlotsOffset + kSlotSize * static_cast<size_t>(entry - 1);

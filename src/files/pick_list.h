@@ -39,6 +39,14 @@ int FindPickEntry(const WorkArea& work_area, std::string_view name);
 // names area are full, or the name is empty or holds an LF (nothing is changed then).
 int AddPickEntry(WorkArea& work_area, std::string_view name);
 // The position stored in entry `entry`'s slot (1..12); line 1, row 1, column 1 otherwise.
+// Gives entry `entry` a new name; false (nothing changed) when the entry does not exist,
+// the name is empty or holds an LF, another entry has it, or the names area is too full.
+bool RenamePickEntry(WorkArea& work_area, int entry, std::string_view name);
+// Lists the current document under the name it has now, so that a document renamed by
+// Save with Name, or made anew as NONAME.ASS in place of a file that could not be read,
+// is in the list and keeps its position: the current entry takes the name (or the entry
+// that already has it becomes current), and with no current entry the name is added.
+void ListCurrentDocument(WorkArea& work_area, std::string_view name);
 PickPosition PickPositionOf(const WorkArea& work_area, int entry);
 void StorePickPosition(WorkArea& work_area, int entry, PickPosition position);
 

@@ -30,8 +30,9 @@ int PickListDialog(Frame& frame, int x, int y, const std::vector<std::string>& n
   std::vector<uint8_t> box(saved.size());
   BuildBox(kPickWindowColumns - 1, n + 2, kWindowAttribute, box.data());
   RestoreRectangle(video, x, y, right, bottom, box.data());
+  const std::vector<std::string> shown = NamesForFields(names, kNameCells);
   for (int i = 0; i < n; ++i) {
-    PutText(video, x + 2, y + 1 + i, kWindowAttribute, NameForField(names[static_cast<size_t>(i)]));
+    PutText(video, x + 2, y + 1 + i, kWindowAttribute, shown[static_cast<size_t>(i)]);
   }
   // The clock is written in the window's own colours.
   frame.text_attribute = kWindowAttribute;

@@ -133,12 +133,12 @@ uint16_t ReadKey(Frame& frame) {
 void PutFileNameInTitle(Frame& frame, std::string_view name) {
   if (frame.mode_flags != 0) return;
   ScreenImage& line = frame.editor_menu_line;
-  const std::vector<uint8_t> characters = Utf8ToCp437(name);
+  const std::string characters = NameForScreen(name);
   const uint8_t blank = ImageCharacter(line, kTitleNameColumn - 1, 1);
   for (int i = 0; i < kTitleNameWidth; ++i) {
     const size_t offset = ImageCellOffset(line, kTitleNameColumn + i, 1);
     if (i < static_cast<int>(characters.size())) {
-      line[offset] = characters[i];
+      line[offset] = static_cast<uint8_t>(characters[static_cast<size_t>(i)]);
       line[offset + 1] = 0x71;
     } else {
       line[offset] = blank;

@@ -115,8 +115,11 @@ void StartUp(Frame& frame, const StartUpOptions& options, const FileKeyCallback&
     } else if (argument == "COM2") {
       frame.com_port = 1;
     } else if (IsRegularFile(options.directory + "/" + options.arguments.front())) {
-      // A Linux user names the file to edit on the command line: open it at once.
-      frame.current_file_name = options.arguments.front();
+      // A Linux user names the file to edit on the command line: open it at once, named
+      // as the browser and the pick list name it ("./prog.ass" is prog.ass).
+      std::string name = options.arguments.front();
+      while (name.size() > 2 && name.compare(0, 2, "./") == 0) name.erase(0, 2);
+      frame.current_file_name = name;
       return;
     } else {
       frame.browser_pattern = "*." + argument.substr(0, 3);

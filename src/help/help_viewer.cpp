@@ -10,6 +10,7 @@
 #include "frame/key_codes.h"
 #include "frame/screen.h"
 #include "help/dialog_keys.h"
+#include "platform/cp437.h"
 
 #ifndef MORVA_HELP_DATADIR
 #define MORVA_HELP_DATADIR "/usr/local/share/morva"
@@ -42,8 +43,9 @@ struct FileCloser {
 
 // The path as the bottom border shows it: whole when it fits, else its end after "...".
 std::string ShownPath(const std::string& path) {
-  if (path.size() <= kPathCells) return path;
-  return "..." + path.substr(path.size() - (kPathCells - 3));
+  const std::string shown = NameForScreen(path);
+  if (shown.size() <= kPathCells) return shown;
+  return "..." + shown.substr(shown.size() - (kPathCells - 3));
 }
 
 // Returns the number of the help text's last line.

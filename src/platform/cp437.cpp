@@ -354,4 +354,12 @@ std::vector<uint8_t> Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string NameForScreen(std::string_view name) {
+  std::string shown;
+  for (uint8_t c : Utf8ToCp437(name)) {
+    shown.push_back(c == 0 ? '?' : static_cast<char>(c));
+  }
+  return shown;
+}
+
 }  // namespace morva

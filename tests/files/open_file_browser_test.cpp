@@ -36,7 +36,8 @@ TEST_F(BrowserTest, PatternListTakesOneDistinctExtensionPerFile) {
       {{"PROG.ASS", "PROG.LST", "PROG.OBJ", "LX.EXE", "README"}, {"*.ASS", "*.LST"}},
       {{"A.C", "B.CT"}, {"*.C", "*.CT"}},
       {{"a.ass", "B.ASS", "c.obj", "D.Exe", "e.ms", ".hidden.txt"}, {"*.ASS"}},
-      {{"archive.tar.gz", "notes.md"}, {"*.tar.gz", "*.md"}},
+      {{"archive.tar.gz", "notes.md"}, {"*.gz", "*.md"}},  // the last dot
+      {{"ends.", "x.C", ".profile"}, {"*.C"}},
   };
   for (const Case& c : cases) {
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
@@ -58,6 +59,36 @@ TEST_F(BrowserTest, SixteenPatternsAtMostAndThenSorted) {
   for (int i = 0; i < 16; ++i) expected.push_back(std::string("*.") + extensions[i]);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(patterns, expected);
+}
+
+TEST_F(BrowserTest, ManyExtensionsNeverPushOutTheEntryPatternOrAss) {
+  for (int i = 0; i < 20; ++i) MakeFile("F" + std::to_string(10 + i) + ".X" + std::to_string(i));
+  MakeFiles({"ZZ.ass", "ZZ.lst"});  // last in name order
+  const std::vector<std::string> patterns = BuildPatternList(".", "*.LST");
+  ASSERT_EQ(patterns.size(), 16u);
+  EXPECT_TRUE(std::is_sorted(patterns.begin(), patterns.end()));
+  EXPECT_NE(std::find(patterns.begin(), patterns.end(), "*.ass"), patterns.end());
+  EXPECT_NE(std::find(patterns.begin(), patterns.end(), "*.lst"), patterns.end());
+  EXPECT_NE(std::find(patterns.begin(), patterns.end(), "*.X0"), patterns.end());
+  EXPECT_EQ(std::find(patterns.begin(), patterns.end(), "*.X19"), patterns.end());
+}
+
+TEST_F(BrowserTest, AllFilesPatternKeepsTheColumnInsideTheFrame) {
+  for (int i = 0; i < 20; ++i) MakeFile("F" + std::to_string(10 + i) + ".X" + std::to_string(i));
+  pattern = kAllFilesPattern;
+  OpenAndStop();
+  EXPECT_EQ(Row(7, 4, 3), "*.*");
+  EXPECT_EQ(Row(7, 19, 2), "*.");  // sixteen patterns: rows 4 to 19
+  EXPECT_EQ(Row(5, 20, 8), std::string(1, '\xC8') + std::string(7, '\xCD'));
+}
+
+TEST_F(BrowserTest, LongPatternsAreCutVisibly) {
+  MakeFiles({"notes.backup"});
+  OpenAndStop();
+  EXPECT_EQ(Row(7, 4, 6), "*.bac~");
+  Keys({key::kEnter});
+  EXPECT_EQ(Open(), 1);
+  EXPECT_EQ(pattern, "*.backup");
 }
 
 TEST_F(BrowserTest, LayoutAndAttributes) {
@@ -213,10 +244,79 @@ TEST_F(BrowserTest, LongNamesAreShownCutAndChosenWhole) {
   MakeFiles({"a_rather_long_name.ass", "Short.ASS"});
   OpenAndStop();
   EXPECT_EQ(Row(16, 5, 12), "Short.ASS   ");
-  EXPECT_EQ(Row(31, 5, 13), "a_rather_lo~ ");
+  EXPECT_EQ(Row(31, 5, 13), "a_rath~e.ass ");
   Keys({key::kRight, key::kRight, key::kEnter});
   EXPECT_EQ(Open(), 2);
   EXPECT_EQ(chosen, "a_rather_long_name.ass");
+}
+
+TEST_F(BrowserTest, EveryNameOfALargeDirectoryCanBeReached) {
+  for (int i = 0; i < 60; ++i) MakeFile("G" + std::to_string(100 + i) + ".ASS");
+  Keys({key::kRight});
+  for (int i = 0; i < 19; ++i) console.AddKey(key::kDown);
+  Keys({key::kRight, key::kRight});
+  OpenAndStop();
+  // Row 20 of names (57..59) is the panel's last; rows above it are scrolled away.
+  EXPECT_EQ(Row(46, 14, 8), "G159.ASS");
+  EXPECT_EQ(Attribute(46, 14), 0x0F);
+  EXPECT_EQ(Character(57, 4), 0x18);   // more above
+  EXPECT_EQ(Character(57, 15), 0xCD);  // nothing below
+  Keys({key::kRight});
+  for (int i = 0; i < 19; ++i) console.AddKey(key::kDown);
+  Keys({key::kRight, key::kRight, key::kEnter});
+  EXPECT_EQ(Open(), 60);
+  EXPECT_EQ(chosen, "G159.ASS");
+}
+
+TEST_F(BrowserTest, LongNamesStayDistinctAndTheHighlightedOneShowsWhole) {
+  MakeFiles({"projectfile1.ass", "projectfile2.ass"});
+  Keys({key::kRight, key::kRight});
+  OpenAndStop();
+  EXPECT_EQ(Row(16, 5, 12), "projec~1.ass");
+  EXPECT_EQ(Row(31, 5, 12), "projec~2.ass");
+  EXPECT_EQ(Row(16, 15, 18), " projectfile2.ass ");  // in the panel's bottom border
+  Keys({key::kRight, key::kRight, key::kLeft, key::kEnter});
+  EXPECT_EQ(Open(), 2);
+  EXPECT_EQ(chosen, "projectfile1.ass");
+}
+
+TEST_F(BrowserTest, Utf8NamesAreShownInTheScreensCharacters) {
+  MakeFiles(
+      {"\xC3\x9C"
+       "bung.ass"});  // Übung.ass
+  Keys({key::kRight});
+  OpenAndStop();
+  EXPECT_EQ(Row(16, 5, 9),
+            "\x9A"
+            "bung.ass");
+  Keys({key::kEnter});
+  EXPECT_EQ(Open(), 1);
+  EXPECT_EQ(chosen,
+            "\xC3\x9C"
+            "bung.ass");
+}
+
+TEST(NamesForFieldsTest, DistinctNamesNeverLookTheSame) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"SHORT.ASS", "exactly12.ab"}, {"SHORT.ASS", "exactly12.ab"}},
+      {{"projectfile1.ass", "projectfile2.ass"}, {"projec~1.ass", "projec~2.ass"}},
+      {{"alpha_one_x.ass", "alpha_two_x.ass"}, {"alph~e_x.ass", "alph~o_x.ass"}},
+      // Only the middle differs: the first form, and a number for the second.
+      {{"aaaa_1_bbbbbbbbbb.ass", "aaaa_2_bbbbbbbbbb.ass"}, {"aaaa_1~b.ass", "aaaa_2~b.ass"}},
+      {{"same_start_bbbbbbbbbb.ass", "same_start_cbbbbbbbbb.ass"},
+       {"same_s~b.ass", "same_s~1.ass"}},
+      {{"no_extension_at_all_here"}, {"no_ex~l_here"}},
+      {{"\xC3\x9C"
+        "bungsblatt_eins.txt"},
+       {"\x9A"
+        "bungs~s.txt"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NamesForFields(c.names, 12), c.shown) << c.names.front();
+  }
 }
 
 TEST_F(BrowserTest, FirstMatchingFileIgnoresCase) {

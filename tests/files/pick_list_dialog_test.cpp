@@ -64,6 +64,24 @@ TEST_F(PickListTest, KeysMoveAndChoose) {
   }
 }
 
+TEST_F(PickListTest, LongAndUtf8NamesAreShownDistinctInTheScreensCharacters) {
+  names = {"projectfile1.ass", "projectfile2.ass",
+           "\xC3\x9C"
+           "bung.txt"};
+  console.SetIdleWaitLimit(2);
+  EXPECT_THROW(Open(), std::runtime_error);
+  EXPECT_EQ(Row(12, 4, 12), "projec~1.ass");
+  EXPECT_EQ(Row(12, 5, 12), "projec~2.ass");
+  EXPECT_EQ(Row(12, 6, 9),
+            "\x9A"
+            "bung.txt");
+  console.SetIdleWaitLimit(100);
+  console.AddKey(key::kDown);
+  console.AddKey(key::kEnter);
+  EXPECT_EQ(Open(), 3);
+  EXPECT_EQ(chosen, "projectfile2.ass");
+}
+
 TEST_F(PickListTest, OneEntryStaysHighlightedOnDown) {
   names = {"ONLY.ASS"};
   console.AddKey(key::kDown);

@@ -36,5 +36,26 @@ TEST(Cp437, EveryGlyphReadsBackToItsCode) {
   }
 }
 
+TEST(Cp437, NamesBecomeOneCellPerCharacter) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"PROG.ASS", "PROG.ASS"},
+      {"\xC3\x9C"
+       "bung.ass",
+       "\x9A"
+       "bung.ass"},  // Übung.ass
+      {"gr\xC3\xB6\xC3\x9F"
+       "e",
+       "gr\x94\xE1"
+       "e"},                          // größe
+      {"caf\xE9.txt", "caf?.txt"},    // Latin-1, not UTF-8
+      {"\xE2\x82\xAC.txt", "?.txt"},  // the euro sign has no glyph
+      {"tab\there", "tab?here"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameForScreen(c.name), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace morva

@@ -22,6 +22,7 @@ constexpr char kF3[] = "\x1bOR";
 constexpr char kF5[] = "\x1b[15~";
 constexpr char kAltF3[] = "\x1b[1;3R";
 constexpr char kDown[] = "\x1b[B";
+constexpr char kRight[] = "\x1b[C";
 constexpr char kCtrlQ[] = "\x11";
 constexpr char kCtrlL[] = "\x0c";
 
@@ -133,6 +134,61 @@ TEST_F(FileCommandsEndToEnd, PickListBringsBackTheCursorPosition) {
       session.WaitFor([&] { return session.RowText(4).find("A.TXT") != std::string::npos; }));
   session.Send("\r");
   EXPECT_TRUE(ShowsLine(session, 3));
+}
+
+TEST_F(FileCommandsEndToEnd, TheSixtiethNameOfADirectoryOpens) {
+  for (int i = 0; i < 60; ++i) {
+    MakeFile("G" + std::to_string(100 + i) + ".TXT", "file G" + std::to_string(100 + i) + "\r\n");
+  }
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(session.WaitForText("G102.TXT"));
+  session.Send(kRight);
+  for (int i = 0; i < 19; ++i) session.Send(kDown);
+  session.Send(kRight);
+  session.Send(kRight);
+  ASSERT_TRUE(session.WaitForText("G159.TXT"));
+  session.Send("\r");
+  EXPECT_TRUE(session.WaitForText("file G159"));
+}
+
+TEST_F(FileCommandsEndToEnd, TwoLongNamesAreToldApartAndOpenedSeparately) {
+  MakeFile("projectfile1.txt", "first project\r\n");
+  MakeFile("projectfile2.txt", "second project\r\n");
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(session.WaitForText("projec~1.txt"));
+  ASSERT_TRUE(session.WaitForText("projec~2.txt"));
+  session.Send(kRight);
+  session.Send(kRight);
+  ASSERT_TRUE(session.WaitForText(" projectfile2.txt "));  // the highlighted name, whole
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("second project"));
+  session.Send(kF3);
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send(kRight);
+  session.Send("\r");
+  EXPECT_TRUE(session.WaitForText("first project"));
+}
+
+TEST_F(FileCommandsEndToEnd, AUtf8NameIsShownAndOpened) {
+  MakeFile(
+      "\xC3\x9C"
+      "bung.txt",
+      "Aufgabe eins\r\n");  // Übung.txt
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(
+      session.WaitForText("\xC3\x9C"
+                          "bung.txt"));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("Aufgabe eins"));
+  EXPECT_NE(session.RowText(1).find("\xC3\x9C"
+                                    "bung.txt"),
+            std::string::npos);  // the title
+  session.Send(kAltF3);
+  EXPECT_TRUE(session.WaitFor([&] {
+    return session.RowText(4).find(
+               "\xC3\x9C"
+               "bung.txt") != std::string::npos;
+  }));
 }
 
 TEST_F(FileCommandsEndToEnd, F1OnLdaaOpensItsTopic) {
