@@ -1,5 +1,6 @@
-// Replacing occurrences found by FIND/REPLACE, each after a confirmation. The box shows
-// the line of the occurrence with the occurrence marked, so the user sees what goes.
+// Replacing occurrences found by FIND/REPLACE, each after a confirmation. The text
+// window follows the occurrences, the occurrence is marked in it, and the box repeats
+// its line with the occurrence marked, so the user sees what goes.
 #include "help/find_replace.h"
 
 #include <algorithm>
@@ -20,14 +21,29 @@ constexpr int kExcerptColumns = kConfirmBoxColumns - 2;
 
 enum class Answer { kReplace, kSkip, kAll, kStop };
 
-// Draws the box for the occurrence at `position` of length `length`.
-void DrawConfirmBox(Frame& frame, const EditorState& state, size_t position, size_t length) {
+// Moves the view to the occurrence at `position` and marks it; returns its screen row.
+int ShowOccurrence(Frame& frame, EditorState& state, size_t position, size_t length) {
+  state.cursor = position;
+  ShowLineWithContext(state, LineOfPosition(frame, state, position));
+  CursorColumn(frame, state);
+  const int row = RefreshView(frame, state);
+  ShowLineColumn(frame, state);
+  const int first = state.window_left + state.column - state.horizontal_scroll;
+  const int last = std::min(state.window_left + state.window_width - 1, kScreenColumns);
+  const int cells = std::min(static_cast<int>(length), last - first + 1);
+  if (cells > 0) SetAttributes(frame.video(), first, row, cells, kOccurrenceAttribute);
+  return row;
+}
+
+// Draws the box for the occurrence at `position` of length `length`, its top at `top`.
+void DrawConfirmBox(Frame& frame, const EditorState& state, size_t position, size_t length,
+                    int top) {
   VideoMemory& video = frame.video();
   std::vector<uint8_t> box(2 * kConfirmBoxColumns * kConfirmBoxRows);
   BuildBox(kConfirmBoxColumns - 1, kConfirmBoxRows - 2, kBoxAttribute, box.data());
-  RestoreRectangle(video, kConfirmBoxLeft, kConfirmBoxTop, kConfirmBoxLeft + kConfirmBoxColumns - 1,
-                   kConfirmBoxTop + kConfirmBoxRows - 1, box.data());
-  PutFormatted(video, kConfirmBoxLeft + 3, kConfirmBoxTop, kBoxAttribute, " REPLACE ?  LINE %d ",
+  RestoreRectangle(video, kConfirmBoxLeft, top, kConfirmBoxLeft + kConfirmBoxColumns - 1,
+                   top + kConfirmBoxRows - 1, box.data());
+  PutFormatted(video, kConfirmBoxLeft + 3, top, kBoxAttribute, " REPLACE ?  LINE %d ",
                LineOfPosition(frame, state, position));
 
   // The excerpt: the occurrence's line, starting a little before the occurrence when
@@ -39,7 +55,7 @@ void DrawConfirmBox(Frame& frame, const EditorState& state, size_t position, siz
   if (position - line_start > 10 && position + length - line_start > kExcerptColumns) {
     first = position - 10;
   }
-  const int row = kConfirmBoxTop + 1;
+  const int row = top + 1;
   int column = kConfirmBoxLeft + 1;
   for (size_t p = first; p < state.text_end && column < kConfirmBoxLeft + 1 + kExcerptColumns;
        ++p, ++column) {
@@ -49,7 +65,7 @@ void DrawConfirmBox(Frame& frame, const EditorState& state, size_t position, siz
     video.At(column, row) = MakeCell(c == '\t' ? ' ' : c, marked ? kMarkAttribute : kBoxAttribute);
   }
 
-  const int keys_row = kConfirmBoxTop + 2;
+  const int keys_row = top + 2;
   PutText(video, kConfirmBoxLeft + 2, keys_row, kBoxAttribute, "Y=Yes  N=No  A=All  Esc=Exit");
   for (int offset : {0, 7, 13, 20}) {
     const int length_of_key = offset == 20 ? 3 : 1;
@@ -110,25 +126,37 @@ bool ReplaceAt(Frame& frame, EditorState& state, size_t position, const FindStat
 
 }  // namespace
 
-int ReplaceWithConfirmation(Frame& frame, EditorState& state, const FindState& find) {
-  if (find.find_text.empty() || find.replace_text.empty()) return 0;
-  VideoMemory& video = frame.video();
-  std::vector<uint8_t> saved(2 * kConfirmBoxColumns * kConfirmBoxRows);
-  const int right = kConfirmBoxLeft + kConfirmBoxColumns - 1;
-  const int bottom = kConfirmBoxTop + kConfirmBoxRows - 1;
-  SaveRectangle(video, kConfirmBoxLeft, kConfirmBoxTop, right, bottom, saved.data());
+int ConfirmBoxTop(int row, int window_top, int window_height) {
+  const int window_bottom = window_top + window_height - 1;
+  int top = row <= window_top + window_height / 2 ? row + 2 : row - 1 - kConfirmBoxRows;
+  top = std::min(top, window_bottom - kConfirmBoxRows + 1);
+  return std::max(top, window_top);
+}
 
+int ReplaceWithConfirmation(Frame& frame, EditorState& state, const FindState& find) {
+  if (find.find_text.empty()) return 0;
+  const FindOptions options = ParseFindOptions(find.option_text);
+  const size_t length = find.find_text.size();
+  state.line_count = CountLines(frame, state);  // the view is moved by line
+  // All replacements of one command are one edit: this is where an undo step that
+  // groups them begins (and it ends where the loop ends).
   int replaced = 0;
   bool ask = true;
+  bool wrapped = false;
+  size_t stop = 0;  // after wrapping: where the first occurrence now begins
+  const size_t first_occurrence = state.cursor;
   size_t position = state.cursor;
   for (;;) {
     Answer answer = Answer::kAll;
     if (ask) {
-      DrawConfirmBox(frame, state, position, find.find_text.size());
+      const int row = ShowOccurrence(frame, state, position, length);
+      DrawConfirmBox(frame, state, position, length,
+                     ConfirmBoxTop(row, state.window_top, state.window_height));
       answer = AskAnswer(frame);
+      state.last_drawn_line = 0;  // the box goes with the next redraw
     }
     if (answer == Answer::kStop) break;
-    size_t next_from = position + find.find_text.size();
+    size_t next_from = position + length;
     if (answer != Answer::kSkip) {
       if (!ReplaceAt(frame, state, position, find)) {
         LimitBeep(frame);
@@ -136,16 +164,29 @@ int ReplaceWithConfirmation(Frame& frame, EditorState& state, const FindState& f
       }
       ++replaced;
       next_from = state.cursor;
+      if (wrapped) stop = stop + find.replace_text.size() - length;
       if (answer == Answer::kAll) ask = false;
     }
-    std::optional<size_t> next = FindOccurrence(frame, state, next_from, find.find_text);
-    if (!next) break;
+    std::optional<size_t> next =
+        FindOccurrence(frame, state, next_from, find.find_text, options.ignore_case);
+    if (!next && options.wrap && !wrapped) {
+      wrapped = true;
+      stop = first_occurrence;
+      next = FindOccurrence(frame, state, state.text_start, find.find_text, options.ignore_case);
+    }
+    if (!next || (wrapped && *next + length > stop)) break;
     position = *next;
     state.cursor = position;
   }
 
   if (replaced > 0) state.line_count = CountLines(frame, state);
-  RestoreRectangle(video, kConfirmBoxLeft, kConfirmBoxTop, right, bottom, saved.data());
+  // The text as it is now, behind the count that follows; the editor draws it again
+  // after the find window's cells have been put back.
+  ShowLineWithContext(state, LineOfPosition(frame, state, state.cursor));
+  CursorColumn(frame, state);
+  RefreshView(frame, state);
+  ShowLineColumn(frame, state);
+  state.last_drawn_line = 0;
   return replaced;
 }
 

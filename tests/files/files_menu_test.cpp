@@ -262,7 +262,9 @@ TEST_F(FileKeysTest, CancelAndOtherKeysDoNothing) {
   frame.current_file_name = "OLD.ASS";
   console.AddKey(key::kEsc);
   EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF3), kNothingDone);
-  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kAltF3), kNothingDone);  // empty list
+  // The current document is always listed, so the pick list shows it; Esc leaves it.
+  console.AddKey(key::kEsc);
+  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kAltF3), kNothingDone);
   EXPECT_EQ(FileKeyHandler(frame, state, runner, 'a'), kNothingDone);
   EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF2), kNothingDone);
   EXPECT_EQ(frame.current_file_name, "OLD.ASS");

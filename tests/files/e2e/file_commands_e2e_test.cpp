@@ -221,6 +221,47 @@ TEST_F(FileCommandsEndToEnd, CtrlQFindsAndCtrlLStepsOn) {
   EXPECT_TRUE(ShowsLine(session, 4));
 }
 
+TEST_F(FileCommandsEndToEnd, ReplacingLoopWithLpMakesExactlyLp) {
+  MakeFile("LOOPS.TXT", "LOOP NOP\r\n BRA LOOP\r\n");
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("BRA LOOP"));
+  session.Send(kCtrlQ);
+  ASSERT_TRUE(session.WaitForText("CTRL_Q"));
+  session.Send("a");
+  ASSERT_TRUE(session.WaitForText("REPLACE:"));
+  session.Send("LOOP\r");  // Enter moves on to the REPLACE field
+  session.Send("LP\r");
+  session.Send("\r");  // Enter in the Option field starts
+  ASSERT_TRUE(session.WaitForText("Y=Yes  N=No  A=All"));
+  session.Send("a");
+  ASSERT_TRUE(session.WaitForText("2 REPLACED"));
+  session.Send("\x1b");
+  ASSERT_TRUE(
+      session.WaitFor([&] { return session.ScreenText().find("REPLACED") == std::string::npos; }));
+  EXPECT_EQ(session.RowText(2).substr(0, 9), "LP NOP   ");
+  EXPECT_EQ(session.RowText(3).substr(0, 9), " BRA LP  ");
+}
+
+TEST_F(FileCommandsEndToEnd, ASearchWithoutOccurrenceSaysNotFound) {
+  MakeFile("NOTE.TXT", "nothing here\r\n");
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("nothing here"));
+  session.Send(kCtrlQ);
+  ASSERT_TRUE(session.WaitForText("CTRL_Q"));
+  session.Send("fZZZ\r");
+  ASSERT_TRUE(session.WaitForText("NOT FOUND"));
+  EXPECT_EQ(session.AttributeAt(23, 4), 0x70);
+  session.Send(" ");
+  ASSERT_TRUE(
+      session.WaitFor([&] { return session.ScreenText().find("NOT FOUND") == std::string::npos; }));
+  session.Send(kCtrlL);  // the same search again, without a window
+  EXPECT_TRUE(session.WaitForText("NOT FOUND"));
+}
+
 TEST_F(FileCommandsEndToEnd, ShellExitBringsTheScreenBackExactly) {
   MakeFile("NOTE.TXT", "a note\r\n");
   TerminalSession& session = Start({"txt"});
