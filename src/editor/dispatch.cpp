@@ -415,7 +415,11 @@ Continuation AssembleNow(Context& c) {
     Assemble(c.frame, c.state, c.assembler);
   } else if (c.frame.mode_flags == 0) {
     c.hooks.ExternalAssembler();
+    // The tool (or the notice that it could not start) wrote over the whole screen.
+    DrawImage(c.frame.video(), c.frame.editor_menu_line, 1, 1);
+    DrawImage(c.frame.video(), EditorBottomLineImage(), 1, 25);
     c.state.last_drawn_line = 0;
+    return Continuation::kFullRedraw;
   }
   return Continuation::kNormal;
 }

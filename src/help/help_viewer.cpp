@@ -27,7 +27,7 @@ constexpr int kWindowColumns = kWindowRight - kWindowLeft + 1;  // 59
 constexpr int kWindowRows = kWindowBottom - kWindowTop + 1;     // 14
 constexpr int kTextLeft = 13;
 constexpr int kTextTop = 6;
-constexpr int kTextRows = 12;
+constexpr int kTextRows = kHelpTextRows;
 constexpr int kTextColumns = 56;
 constexpr int kCaptionColumn = 17;
 constexpr int kLineNumberColumn = 52;
@@ -36,6 +36,8 @@ constexpr size_t kPathCells = kLineNumberColumn - kCaptionColumn - 1;
 constexpr uint8_t kWindowAttribute = 0x70;
 constexpr uint8_t kCaptionAttribute = 0x71;
 constexpr char kGeneralTopicKey[] = "\nHELP_FILE";
+constexpr int kTopicCaptionColumn = 30;
+constexpr size_t kTopicCaptionCells = kWindowRight - 2 - kTopicCaptionColumn;
 
 struct FileCloser {
   void operator()(FILE* file) const { fclose(file); }
@@ -64,6 +66,45 @@ void DrawBottomBorder(Frame& frame, const std::vector<uint8_t>& box, const HelpS
   RestoreRectangle(video, kWindowLeft, kWindowBottom, kWindowRight, kWindowBottom, bottom_row);
   PutText(video, kCaptionColumn, kWindowBottom, kCaptionAttribute, ShownPath(help.path));
   PutFormatted(video, kLineNumberColumn, kWindowBottom, kCaptionAttribute, "LINE: %d", first_line);
+}
+
+// Draws the top border again with "ESC = EXIT" and, while a topic is being typed, its
+// letters.
+void DrawTopBorder(Frame& frame, const std::vector<uint8_t>& box, const std::string& typed) {
+  VideoMemory& video = frame.video();
+  RestoreRectangle(video, kWindowLeft, kWindowTop, kWindowRight, kWindowTop, box.data());
+  PutText(video, kCaptionColumn, kWindowTop, kCaptionAttribute, "ESC = EXIT");
+  if (!typed.empty()) {
+    PutText(video, kTopicCaptionColumn, kWindowTop, kCaptionAttribute,
+            (std::string(kHelpTopicCaption) + typed + " ").substr(0, kTopicCaptionCells));
+  }
+}
+
+// Lists where the help file was looked for, in a box where the help window stands,
+// until a key.
+void ShowMissingHelpFile(Frame& frame) {
+  VideoMemory& video = frame.video();
+  const std::vector<std::string> candidates = HelpFileCandidates(frame);
+  const int rows = static_cast<int>(candidates.size()) + 3;
+  const int bottom = kWindowTop + rows - 1;
+  std::vector<uint8_t> saved(2 * static_cast<size_t>(kWindowColumns * rows));
+  SaveRectangle(video, kWindowLeft, kWindowTop, kWindowRight, bottom, saved.data());
+  std::vector<uint8_t> box(saved.size());
+  BuildBox(kWindowColumns - 1, rows - 2, kWindowAttribute, box.data());
+  RestoreRectangle(video, kWindowLeft, kWindowTop, kWindowRight, bottom, box.data());
+  PutText(video, kTextLeft + 1, kWindowTop + 1, kWindowAttribute, kHelpMissingMessage);
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    std::string shown = NameForScreen(candidates[i]);
+    const size_t room = kTextColumns - 3;
+    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+    PutText(video, kTextLeft + 3, kWindowTop + 2 + static_cast<int>(i), kWindowAttribute, shown);
+  }
+  PutText(video, kCaptionColumn, bottom, kCaptionAttribute, kHelpAnyKeyCaption);
+  const CursorShape shape = video.cursor_shape;
+  SetCursorShape(video, CursorShape::kNone);
+  WaitForDialogKey(frame);
+  SetCursorShape(video, shape);
+  RestoreRectangle(video, kWindowLeft, kWindowTop, kWindowRight, bottom, saved.data());
 }
 
 }  // namespace
@@ -122,7 +163,10 @@ int FindHelpTopicLine(const std::vector<uint8_t>& help_text, std::string_view ke
 }
 
 int HelpViewer(Frame& frame, const EditorState& state, HelpState& help) {
-  if (int loaded = LoadHelpText(frame, help); loaded != 0) return loaded;
+  if (int loaded = LoadHelpText(frame, help); loaded != 0) {
+    if (loaded == -1) ShowMissingHelpFile(frame);
+    return loaded;
+  }
 
   const uint8_t* text = CurrentBuffer(frame, state).data();
   int first_line = FindHelpTopicLine(help.text, HelpTopicKey(text, state.cursor));
@@ -145,16 +189,62 @@ int HelpViewer(Frame& frame, const EditorState& state, HelpState& help) {
   EditorState view = state;
   view.horizontal_scroll = 1;
   const uint8_t saved_attribute = frame.text_attribute;
-  const int last_line = LastLine(help.text);
+  // The last window shows the help text's last line on its last row.
+  const int last_first_line = std::max(1, LastLine(help.text) - kTextRows + 1);
+  std::string typed;  // the letters of a topic typed so far
   for (;;) {
     frame.text_attribute = kWindowAttribute;
     DrawWindow(frame, view, kTextLeft, kTextTop, kTextRows, kTextColumns, first_line,
                std::span<const uint8_t>(help.text), nullptr);
+    DrawTopBorder(frame, box, typed);
     DrawBottomBorder(frame, box, help, first_line);
     const uint16_t code = WaitForDialogKey(frame).code;
     if (code == key::kEsc) break;
-    if (code == key::kUp && first_line > 1) --first_line;
-    if (code == key::kDown && first_line < last_line) ++first_line;
+    if (code > ' ' && code < 0x7F) {
+      // A topic by its first letters: the first line beginning with them.
+      const char letter = static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code);
+      const int line = FindHelpTopicLine(help.text, "\n" + typed + letter);
+      if (line == 0) {
+        LimitBeep(frame);
+      } else {
+        typed.push_back(letter);
+        first_line = line;
+      }
+      continue;
+    }
+    if (code == key::kBackspace) {
+      if (!typed.empty()) typed.pop_back();
+      if (!typed.empty()) first_line = FindHelpTopicLine(help.text, "\n" + typed);
+      continue;
+    }
+    typed.clear();
+    int wanted = first_line;
+    switch (code) {
+      case key::kUp:
+        wanted = first_line - 1;
+        break;
+      case key::kDown:
+        wanted = first_line + 1;
+        break;
+      case key::kPgUp:
+        wanted = first_line - kTextRows;
+        break;
+      case key::kPgDn:
+        wanted = first_line + kTextRows;
+        break;
+      case key::kHome:
+        wanted = 1;
+        break;
+      case key::kEnd:
+        wanted = last_first_line;
+        break;
+      default:
+        break;
+    }
+    // Moving on never passes the last window; a topic near the end shown at the top
+    // stays where it is until the user moves back.
+    if (wanted > first_line) wanted = std::max(first_line, std::min(wanted, last_first_line));
+    first_line = std::max(1, wanted);
   }
   frame.text_attribute = saved_attribute;
   RestoreRectangle(video, kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, save_area);

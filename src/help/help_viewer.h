@@ -18,6 +18,12 @@ constexpr char kHelpFileName[] = "HELPFILE.H11";
 // The help text and its terminating zero must fit one 64 KB block.
 constexpr size_t kHelpTextMax = 65533;
 constexpr size_t kHelpKeyMax = 15;
+constexpr int kHelpTextRows = 12;  // help lines the window shows at a time
+
+// Texts the help window shows (kept together so that they can move into a table).
+inline constexpr char kHelpMissingMessage[] = "HELPFILE.H11 NOT FOUND. LOOKED FOR:";
+inline constexpr char kHelpAnyKeyCaption[] = " ANY KEY ";
+inline constexpr char kHelpTopicCaption[] = "TOPIC: ";
 
 // The help text, read by the first successful F1 and kept until the program ends.
 struct HelpState {
@@ -26,10 +32,13 @@ struct HelpState {
   std::string path;           // the file the text came from, shown in the window
 };
 
-// Opens the help window at the topic of the word under the cursor. Returns 0 after the
-// window was shown and closed, 1 when neither the topic nor "HELP_FILE" was found
-// ("NOT FOUND" is written at (60, 24)), -1 when the help file cannot be opened, -2 when
-// it is too large to be held.
+// Opens the help window at the topic of the word under the cursor. Up and Down scroll
+// by a line, PgUp and PgDn by a window, Home and End go to the first and the last
+// window; scrolling stops where the last line is on the window's last row. Typing the
+// first letters of a topic goes to it. Returns 0 after the window was shown and closed,
+// 1 when neither the topic nor "HELP_FILE" was found ("NOT FOUND" is written at
+// (60, 24)), -1 when the help file cannot be opened (a box lists where it was looked
+// for, until a key), -2 when it is too large to be held.
 int HelpViewer(Frame& frame, const EditorState& state, HelpState& help);
 
 // Returns the places where the help file is looked for, in order: beside the program,

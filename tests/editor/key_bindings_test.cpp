@@ -115,6 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 using KeyBindingsTest = EditorTest;
 
+TEST_F(KeyBindingsTest, CtrlF9InThePlainLayoutRedrawsTheMenuAndBottomLines) {
+  frame.mode_flags = 0;
+  SetText("text\r\n");
+  // The external assembler's notice (or its output) over the screen's edges.
+  FillCells(video(), 1, 1, MakeCell('#', 0x4F), kScreenColumns);
+  FillCells(video(), 1, 25, MakeCell('#', 0x4F), kScreenColumns);
+  EXPECT_EQ(Dispatch(frame, state, assembler, hooks, key::kCtrlF9, 0), Continuation::kFullRedraw);
+  for (int column : {1, 40, 80}) {
+    EXPECT_EQ(video().At(column, 1), MakeCell(ImageCharacter(frame.editor_menu_line, column, 1),
+                                              ImageAttribute(frame.editor_menu_line, column, 1)));
+    EXPECT_EQ(video().At(column, 25), MakeCell(ImageCharacter(EditorBottomLineImage(), column, 1),
+                                               ImageAttribute(EditorBottomLineImage(), column, 1)));
+  }
+  EXPECT_EQ(state.last_drawn_line, 0);
+}
+
 TEST_F(KeyBindingsTest, ShiftLeftAfterShiftRightShrinksTheBlockAgain) {
   SetText("abc\r\n\n");
   state.cursor = At(0);

@@ -94,15 +94,90 @@ TEST_F(HelpViewerTest, DrawsFrameCaptionsAndLinesBeforeTheFirstKey) {
   EXPECT_EQ(frame.video().cursor_shape, CursorShape::kNone);
 }
 
-TEST_F(HelpViewerTest, UpAndDownStopAtTheFirstAndLastLine) {
+TEST_F(HelpViewerTest, UpStopsAtTheFirstLine) {
   SetText("ldaa", 0);
   for (int i = 0; i < 5; ++i) console.AddKey(key::kUp);
   console.SetIdleWaitLimit(1);
   EXPECT_THROW(HelpViewer(frame, state, help), std::runtime_error);
   EXPECT_EQ(Row(52, 18, 7), "LINE: 1");
-  for (int i = 0; i < 20; ++i) console.AddKey(key::kDown);
+}
+
+// A help text of 40 lines: the last window starts at line 29.
+std::string FortyLines() {
+  std::string text = "title\r\nHELP_FILE general\r\n";
+  for (int line = 3; line <= 40; ++line) {
+    if (line == 10)
+      text += "ALPHA  a topic\r\n";
+    else if (line == 20)
+      text += "BETA   a topic\r\n";
+    else if (line == 21)
+      text += "BRA    a topic\r\n";
+    else if (line == 35)
+      text += "BSR    a topic\r\n";
+    else
+      text += "  text " + std::to_string(line) + "\r\n";
+  }
+  return text;
+}
+
+TEST_F(HelpViewerTest, PagingStopsWhereTheLastLineIsOnTheLastRow) {
+  WriteHelp(FortyLines());
+  struct Case {
+    std::vector<uint16_t> keys;
+    int first_line;
+  } cases[] = {
+      {{}, 2},
+      {{key::kPgDn}, 14},
+      {{key::kPgDn, key::kPgDn, key::kPgDn}, 29},
+      {{key::kEnd}, 29},
+      {{key::kEnd, key::kDown, key::kPgDn}, 29},
+      {{key::kEnd, key::kPgUp}, 17},
+      {{key::kEnd, key::kHome}, 1},
+      {{key::kPgUp}, 1},
+      {{key::kDown, key::kDown}, 4},
+  };
+  SetText("zzz", 0);
+  for (const Case& c : cases) {
+    for (uint16_t code : c.keys) console.AddKey(code);
+    console.SetIdleWaitLimit(console.waits() + 1);
+    EXPECT_THROW(HelpViewer(frame, state, help), std::runtime_error);
+    const std::string caption = "LINE: " + std::to_string(c.first_line);
+    EXPECT_EQ(Row(52, 18, static_cast<int>(caption.size())), caption) << c.keys.size();
+  }
+  console.AddKey(key::kEnd);
+  console.SetIdleWaitLimit(console.waits() + 1);
   EXPECT_THROW(HelpViewer(frame, state, help), std::runtime_error);
-  EXPECT_EQ(Row(52, 18, 7), "LINE: 7");  // the help text has seven lines
+  EXPECT_EQ(Row(13, 17, 9), "  text 40");
+}
+
+TEST_F(HelpViewerTest, TypingATopicsFirstLettersGoesToIt) {
+  WriteHelp(FortyLines());
+  struct Case {
+    std::string typed;
+    int first_line;
+    std::string caption;
+  } cases[] = {
+      {"b", 20, "TOPIC: B "},    {"br", 21, "TOPIC: BR "},
+      {"bs", 35, "TOPIC: BS "},  // near the end: shown at the top
+      {"bx", 20, "TOPIC: B "},   // no topic BX: a beep, the letter is not taken
+      {"br\b", 20, "TOPIC: B "}, {"al", 10, "TOPIC: AL "},
+  };
+  SetText("zzz", 0);
+  for (const Case& c : cases) {
+    for (char letter : c.typed) console.AddKey(letter == '\b' ? key::kBackspace : letter);
+    console.SetIdleWaitLimit(console.waits() + 1);
+    EXPECT_THROW(HelpViewer(frame, state, help), std::runtime_error);
+    const std::string line = "LINE: " + std::to_string(c.first_line);
+    EXPECT_EQ(Row(52, 18, static_cast<int>(line.size())), line) << c.typed;
+    EXPECT_EQ(Row(30, 5, static_cast<int>(c.caption.size())), c.caption) << c.typed;
+  }
+  // Another key ends the typing: the caption goes.
+  console.AddKey('b');
+  console.AddKey(key::kDown);
+  console.SetIdleWaitLimit(console.waits() + 1);
+  EXPECT_THROW(HelpViewer(frame, state, help), std::runtime_error);
+  EXPECT_EQ(Row(52, 18, 8), "LINE: 21");
+  EXPECT_EQ(CellCharacter(frame.video().At(30, 5)), 0xCD);
 }
 
 TEST_F(HelpViewerTest, UnknownWordOpensTheGeneralTopic) {
@@ -121,14 +196,26 @@ TEST_F(HelpViewerTest, NoTopicAndNoGeneralTopicWritesNotFound) {
   EXPECT_EQ(Attribute(60, 24), 0x1F);
 }
 
-TEST_F(HelpViewerTest, MissingFileShowsNothingAndIsTriedAgain) {
+TEST_F(HelpViewerTest, MissingFileSaysWhereItWasLookedForAndIsTriedAgain) {
   fs::remove(directory_ / kHelpFileName);
-  frame.program_path = directory_.string() + "/nowhere/";
+  frame.program_path = directory_.string() + "/" + std::string(60, 'n') + "/";  // cut in front
   SetText("ldaa", 0);
   FillScreen();
   const VideoMemory before = frame.video();
+  console.SetIdleWaitLimit(1);
+  EXPECT_THROW(HelpViewer(frame, state, help), std::runtime_error);
+  EXPECT_EQ(Row(14, 6, 35), kHelpMissingMessage);
+  const std::string path = HelpFileCandidates(frame).front();
+  const std::string first = "..." + path.substr(path.size() - 50);
+  EXPECT_EQ(Row(16, 7, static_cast<int>(first.size())), first);
+  EXPECT_EQ(Row(17, 5 + 2 + static_cast<int>(HelpFileCandidates(frame).size()), 9),
+            kHelpAnyKeyCaption);
+  console.SetIdleWaitLimit(50);
+  frame.video() = before;
+  console.AddKey(' ');
   EXPECT_EQ(HelpViewer(frame, state, help), -1);
   EXPECT_EQ(frame.video().cells, before.cells);
+  EXPECT_EQ(console.PendingKeys(), 0u);
   frame.program_path = directory_.string() + "/";
   WriteHelp("t\r\nLDAA x\r\n");
   console.AddKey(key::kEsc);

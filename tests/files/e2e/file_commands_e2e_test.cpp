@@ -205,6 +205,37 @@ TEST_F(FileCommandsEndToEnd, F1OnLdaaOpensItsTopic) {
       [&] { return session.ScreenText().find("ESC = EXIT") == std::string::npos; }));
 }
 
+TEST_F(FileCommandsEndToEnd, HelpPagesToItsEndAndStopsThere) {
+  std::ifstream help_file(BuildPath("src/HELPFILE.H11"), std::ios::binary);
+  ASSERT_TRUE(help_file.good());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(help_file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  ASSERT_GT(lines.size(), 12u);
+  MakeFile("CODE.TXT", " nop\r\n");
+  TerminalSession& session = Start({"txt"});
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText(" nop"));
+  session.Send(kF1);
+  ASSERT_TRUE(session.WaitForText("ESC = EXIT"));
+  const std::string last_window = "LINE: " + std::to_string(lines.size() - 11);
+  session.Send("\x1b[6~");  // PgDn: a window further
+  ASSERT_TRUE(session.WaitForText("LINE: "));
+  session.Send("\x1b[F");  // End
+  ASSERT_TRUE(session.WaitForText(last_window));
+  EXPECT_EQ(Cells(session, 13, 17, static_cast<int>(std::min<size_t>(lines.back().size(), 56))),
+            lines.back().substr(0, 56));
+  session.Send("\x1b[6~");
+  session.Send("\x1b[B");
+  session.Pump(200);
+  EXPECT_TRUE(session.WaitForText(last_window));  // no further: the window stays full
+  session.Send("\x1b[H");                         // Home
+  EXPECT_TRUE(session.WaitFor([&] { return Cells(session, 52, 18, 8) == "LINE: 1?"; }));
+}
+
 TEST_F(FileCommandsEndToEnd, CtrlQFindsAndCtrlLStepsOn) {
   MakeFile("LOOPS.TXT", "start\r\nLOOP one\r\nmiddle\r\nLOOP two\r\n");
   TerminalSession& session = Start({"txt"});
