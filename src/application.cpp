@@ -1,7 +1,10 @@
 #include "application.h"
 
+#include <algorithm>
+
 #include "files/file_keys.h"
 #include "frame/fatal_exit.h"
+#include "frame/notices.h"
 #include "target_connection.h"
 
 namespace morva {
@@ -23,6 +26,13 @@ void Application::Run(const StartUpOptions& options) {
 
 bool Application::LinkSetUp() {
   return target_->LinkSetUp();
+}
+bool Application::ReconnectTarget() {
+  return target_->ReconnectTarget();
+}
+void Application::ShowLinkReport() {
+  // Below the assembler's error lines.
+  target_->ShowLinkReport(kInfoFirstRow + std::min(assembler_.error_count, kErrorLinesShown));
 }
 void Application::StartupExchange() {
   target_->StartupExchange();

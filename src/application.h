@@ -34,6 +34,8 @@ class Application : public EditorHooks {
 
   // EditorHooks.
   bool LinkSetUp() override;
+  bool ReconnectTarget() override;
+  void ShowLinkReport() override;
   void StartupExchange() override;
   void ShowMemoryCaption() override;
   void ShowSignCaption() override;

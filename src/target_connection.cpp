@@ -1,11 +1,58 @@
 #include "target_connection.h"
 
 #include "debugger/target_step_talker.h"
+#include "frame/notices.h"
+#include "frame/screen.h"
+#include "frame/screen_images.h"
 
 namespace morva {
 
+namespace {
+
+constexpr int kTargetStatusColumn = 60;
+constexpr int kTargetStatusRow = 25;
+constexpr int kTargetStatusWidth = 14;  // "TAVIN -> COM2"
+constexpr uint8_t kTargetStatusAttribute = 0x1F;
+
+}  // namespace
+
 bool TargetConnection::LinkSetUp() {
-  return morva::LinkSetUp(frame_, link_);
+  const bool present = morva::LinkSetUp(frame_, link_);
+  // Whatever the chip held before belongs to another run or another board.
+  ForgetChipContents(link_);
+  link_.talker_answering = present;
+  return present;
+}
+
+bool TargetConnection::ReconnectTarget() {
+  const bool present = ProbeTalker(frame_, link_);
+  ForgetChipContents(link_);
+  link_.talker_answering = present;
+  return present;
+}
+
+void TargetConnection::ShowLinkReport(int row) {
+  const std::string failure = SerialOpenFailure(link_, frame_.com_port);
+  if (!failure.empty()) PutInfoLine(frame_, row, failure);
+}
+
+void TargetConnection::ShowTargetStatus() {
+  if (!(frame_.mode_flags & kModeAssembler)) return;
+  VideoMemory& video = frame_.video();
+  if ((frame_.mode_flags & kModeTarget) && link_.talker_answering) {
+    const int column = video.cursor_column;
+    const int row = video.cursor_row;
+    PutFormatted(video, kTargetStatusColumn, kTargetStatusRow, kTargetStatusAttribute,
+                 "TAVIN -> COM%d", frame_.com_port + 1);
+    SetCursor(video, column, row);
+    return;
+  }
+  const ScreenImage& image = MainScreenImage();
+  for (int i = 0; i < kTargetStatusWidth; ++i) {
+    const int column = kTargetStatusColumn + i;
+    video.At(column, kTargetStatusRow) = MakeCell(ImageCharacter(image, column, kTargetStatusRow),
+                                                  ImageAttribute(image, column, kTargetStatusRow));
+  }
 }
 
 void TargetConnection::StartupExchange() {
@@ -29,7 +76,24 @@ int TargetConnection::Step(int current_line) {
 }
 
 void TargetConnection::ResetTarget() {
-  ResetTargetForDebugging(frame_, link_);
+  const int port = frame_.com_port;
+  SetLineParameters(link_, port, 9600, 8, 0, 1);
+  InstallSerialPort(frame_, link_, port);
+  bool present = false;
+  if (!ReopenSerialPort(link_, port)) {
+    ShowNotice(frame_, SerialOpenFailure(link_, port));
+  } else {
+    ResetTargetForDebugging(frame_, link_);
+    present = ProbeTalker(frame_, link_);
+  }
+  // The chip was reset, perhaps another one put in: its EEPROM is read anew.
+  ForgetChipContents(link_);
+  link_.talker_answering = present;
+  if (present && (frame_.mode_flags & kModeAssembler)) {
+    frame_.mode_flags =
+        static_cast<uint8_t>((frame_.mode_flags & ~kModeNoTarget) | kModeDownload | kModeTarget);
+  }
+  ShowTargetStatus();
 }
 
 void TargetConnection::DrainLine() {

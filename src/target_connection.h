@@ -17,11 +17,18 @@ class TargetConnection {
   TargetConnection(Frame& frame, DebuggerState& debugger) : frame_(frame), debugger_(debugger) {}
 
   bool LinkSetUp();
+  bool ReconnectTarget();
+  // Writes into the INFO box from `row` on why there is no target, when the line could
+  // not be opened.
+  void ShowLinkReport(int row);
   void StartupExchange();
   int CollectMemory();
   void RequestMemory();
   void DownloadAfterAssembly(uint16_t start, std::span<const uint8_t> image);
   int Step(int current_line);
+  // F8: opens the line again when it has closed, resets the chip so that the talker
+  // starts, and asks it with "Q": a talker that answers brings the target bits and
+  // "TAVIN" back.
   void ResetTarget();
   // Around the RAM reader: drop what the line still sends, give the port up, take it back.
   void DrainLine();
@@ -30,6 +37,10 @@ class TargetConnection {
   int SerialDescriptor();
 
  private:
+  // Shows "TAVIN -> COM%d" in the debugger layout while a talker answers, else the
+  // frame it stands on.
+  void ShowTargetStatus();
+
   Frame& frame_;
   DebuggerState& debugger_;
   TargetLink link_;

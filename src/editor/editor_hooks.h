@@ -26,6 +26,12 @@ class EditorHooks {
   // Target link and debugger. The defaults are those of "no target".
   // File set-up of a source while no earlier attempt failed: true when a talker answered.
   virtual bool LinkSetUp() { return false; }
+  // File set-up of a source after an earlier set-up found no target or the link was
+  // lost: reopens the line when it has closed and sends "Q"; true when a talker answered.
+  virtual bool ReconnectTarget() { return false; }
+  // File set-up in the assembler layout, after its assembly: writes into the INFO box
+  // why there is no target, when the line could not be opened.
+  virtual void ShowLinkReport() {}
   // File set-up with a target: clear the chip's RAM $00-$4F and execute one NOP.
   virtual void StartupExchange() {}
   // File set-up in the assembler layout, after the debugger screen is drawn.

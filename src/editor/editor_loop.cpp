@@ -10,6 +10,7 @@
 
 #include "editor/editor.h"
 #include "frame/key_codes.h"
+#include "frame/notices.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "frame/start_up.h"
@@ -179,8 +180,16 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
   FileKind kind = KindOf(frame.current_file_name);
   if (kind == FileKind::kAssemblerSource) {
     frame.mode_flags |= kModeAssembler;
-    if (!(frame.mode_flags & kModeNoTarget)) {
-      frame.mode_flags |= hooks.LinkSetUp() ? (kModeDownload | kModeTarget) : kModeNoTarget;
+    // After a set-up that found no target, or a link that was lost, only "Q" is asked
+    // again (the line reopened first): a board that is back is found without a reset.
+    const bool linked =
+        (frame.mode_flags & kModeNoTarget) ? hooks.ReconnectTarget() : hooks.LinkSetUp();
+    if (linked) {
+      frame.mode_flags =
+          static_cast<uint8_t>((frame.mode_flags & ~kModeNoTarget) | kModeDownload | kModeTarget);
+    } else {
+      frame.mode_flags =
+          static_cast<uint8_t>((frame.mode_flags & ~(kModeDownload | kModeTarget)) | kModeNoTarget);
     }
   }
   if (kind != FileKind::kOther) {
@@ -242,6 +251,7 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
     hooks.ShowMemoryCaption();
     hooks.ShowSignCaption();
     Assemble(frame, state, assembler);
+    hooks.ShowLinkReport();
   }
   // Listing lines of source lines without output are bare LFs: the cursor starts on the
   // source's first line that produced code when that is near the top. The listing says
@@ -306,6 +316,7 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
 
     state.idle_count = 0;
     KeyEvent event = frame.console.ReadKey();
+    ClearNotice(frame);
     uint16_t code = event.code;
     if ((event.shift & (kShiftCtrl | kShiftAlt | kShiftLeft | kShiftRight)) == kShiftCtrl) {
       code = static_cast<uint16_t>(code + key::kCtrlAddition);

@@ -52,6 +52,7 @@ struct Frame {
   uint8_t mode_flags{0};
   uint8_t run_state{kRunEditing};
   uint8_t memory_dump_state{0};  // 1 while a 64-byte dump from the target is awaited
+  bool notice_shown{false};      // a notice stands on the screen until the next key
 
   int limit_beep_count{0};
   int clock_last_seconds{0};

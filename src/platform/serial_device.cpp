@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace morva {
 
@@ -44,15 +45,32 @@ std::string SerialDevicePath(int port) {
   return port == 0 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
+void SerialDevice::RecordOpenFailure(int error) {
+  open_failure_ = path_ + ": ";
+  if (error == ENOTTY) {
+    open_failure_ += "not a serial device";
+    return;
+  }
+  open_failure_ += std::strerror(error);
+  // The usual reason on Linux: serial devices belong to the group dialout.
+  if (error == EACCES || error == EPERM)
+    open_failure_ += " \xC4 is your user in the dialout group?";
+}
+
 void SerialDevice::Open() {
   if (fd_ >= 0) return;
   int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) {
+    RecordOpenFailure(errno);
+    return;
+  }
   termios settings{};
   if (!::isatty(fd) || ::tcgetattr(fd, &settings) != 0) {
+    RecordOpenFailure(ENOTTY);
     ::close(fd);
     return;
   }
+  open_failure_.clear();
   fd_ = fd;
   ApplyLineParameters();
   if (modem_lines_ != 0) SetModemLines(modem_lines_, true);

@@ -2,7 +2,9 @@
 // SerialDevice is the Linux form of it, a termios device named by MORVA_COM1 /
 // MORVA_COM2 (default /dev/ttyS0, /dev/ttyS1). A device that is missing, busy or fails
 // later (EIO after an unplug) behaves as a silent line: bytes sent go nowhere, nothing
-// is received, and nothing blocks.
+// is received, and nothing blocks. A closed line can be opened again (a board restarted
+// on the same link, a USB adapter plugged back in); why the last opening failed is kept
+// for the user.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +45,11 @@ class SerialLine {
   virtual int Descriptor() const = 0;
   // Waits until bytes arrive or `timeout_ms` pass, whatever else happens meanwhile.
   virtual void WaitReadable(int timeout_ms) = 0;
+  // Whether the line is open now (it closes itself when the device fails).
+  virtual bool IsOpen() const { return Descriptor() >= 0; }
+  // Why the last Open failed, naming the device ("/dev/ttyS1: Permission denied ..."),
+  // or empty when it succeeded or was never tried.
+  virtual std::string OpenFailure() const { return {}; }
 };
 
 // The device path for port index 0 (COM1) or 1 (COM2): the setting MORVA_COM1 /
@@ -66,6 +73,7 @@ class SerialDevice : public SerialLine {
   uint8_t ModemLines() override;
   int Descriptor() const override { return fd_; }
   void WaitReadable(int timeout_ms) override;
+  std::string OpenFailure() const override { return open_failure_; }
 
   const std::string& path() const { return path_; }
 
@@ -74,7 +82,11 @@ class SerialDevice : public SerialLine {
   // Closes the descriptor after a failure that will not mend (the device went away).
   void Fail();
 
+  // Keeps why opening failed: the device and the system's reason.
+  void RecordOpenFailure(int error);
+
   std::string path_;
+  std::string open_failure_;
   int fd_{-1};
   uint32_t baud_{9600};
   int data_bits_{8};

@@ -90,6 +90,10 @@ int EepromDownload(Frame& frame, TargetLink& link, std::span<const uint8_t> byte
   return 0;
 }
 
+void ForgetChipContents(TargetLink& link) {
+  link.remembered_valid = false;
+}
+
 int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
                           std::span<const uint8_t> object) {
   if (!(frame.mode_flags & kModeDownload) || object.empty()) return 0;

@@ -23,6 +23,8 @@ constexpr uint8_t kLoaderErased = 'C';
 constexpr int kTalkerStartTicks = 20;
 constexpr int kUploadOkayTicks = 150;
 constexpr std::string_view kLoaderProgressText = "transmit load_program  ";
+// How long an echo of the start byte is waited for (1200 baud: about 8 ms a byte).
+constexpr int kStartByteEchoTicks = 2;
 
 void SetTalkerLine(TargetLink& link, int port) {
   SetLineParameters(link, port, 9600, 8, 0, 1);
@@ -92,6 +94,7 @@ int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes, i
 
 int ResetPrompt(Frame& frame, TargetLink& link, int column, int row, uint8_t start_byte, int port) {
   WaitTickBoundary(frame, link, port);
+  FlushPort(link, port);
   SetLineParameters(link, port, 110, 8, 0, 1);
   SendByte(link, port, 0x00);  // about 82 ms of space: the "TRANSMIT - RESET" request
   WaitTickBoundaries(frame, link, port, 2);
@@ -105,13 +108,19 @@ int ResetPrompt(Frame& frame, TargetLink& link, int column, int row, uint8_t sta
   SaveRectangle(frame.video(), column, row, right, bottom, saved.data());
   DrawImage(frame.video(), reset_box, column, row);
 
+  const uint8_t sent_byte = start_byte <= 1 ? 0x00 : start_byte;
   int result = 0;
-  bool announced = false;
   for (;;) {
     uint8_t announcement = 0;
     if (ReceiveByte(frame, link, port, announcement, 3) == 0) {
-      announced = true;
-      break;
+      SendByte(link, port, sent_byte);
+      // A bootloader that has just been reset takes the start byte without an echo. A
+      // byte coming back means the chip was not reset: it sits in its bootloader, which
+      // took the reset request for the first byte of a program and echoes what follows
+      // (what came "announced" was the echo of the request). Only a reset helps then.
+      uint8_t echo = 0;
+      if (ReceiveByte(frame, link, port, echo, kStartByteEchoTicks) != 0) break;
+      FlushPort(link, port);
     }
     DrawImage(frame.video(), PressResetBoxImage(), column, row);
     if (TakeKey(frame)) {
@@ -119,7 +128,6 @@ int ResetPrompt(Frame& frame, TargetLink& link, int column, int row, uint8_t sta
       break;
     }
   }
-  if (announced) SendByte(link, port, start_byte <= 1 ? 0x00 : start_byte);
   WaitTickBoundaries(frame, link, port, 10);
   RestoreRectangle(frame.video(), column, row, right, bottom, saved.data());
   FlushPort(link, port);
@@ -169,11 +177,24 @@ int BootloaderUpload(Frame& frame, TargetLink& link, int column, int row,
   }
 }
 
+bool ProbeTalker(Frame& frame, TargetLink& link) {
+  const int port = frame.com_port;
+  SetTalkerLine(link, port);
+  if (!ReopenSerialPort(link, port)) return false;
+  uint8_t config = 0;
+  if (!Probe(frame, link, port) || ReceiveByte(frame, link, port, config, 2) != 0) return false;
+  link.target_config = config;
+  return true;
+}
+
 bool LinkSetUp(Frame& frame, TargetLink& link) {
   const int port = frame.com_port;
   ClearScreen(frame.video(), kLinkScreenAttribute);
   SetTalkerLine(link, port);
   InstallSerialPort(frame, link, port);
+  // A device that cannot be opened has no board behind it to reset: the caller shows
+  // why and goes on without a target.
+  if (!ReopenSerialPort(link, port)) return false;
   WaitTickBoundary(frame, link, port);
   if (!Probe(frame, link, port)) {
     FlushPort(link, port);

@@ -70,6 +70,24 @@ void InstallSerialPort(Frame& frame, TargetLink& link, int port) {
   frame.release_serial_port = [&link, port] { RemoveSerialPort(link, port); };
 }
 
+bool ReopenSerialPort(TargetLink& link, int port) {
+  SerialLine* line = LineOf(link, port);
+  if (line == nullptr || !(link.installed & (1 << port))) return false;
+  if (!line->IsOpen()) {
+    line->Open();
+    line->DropInput();
+    ResetRing(link.rings[static_cast<size_t>(port)]);
+  }
+  return line->IsOpen();
+}
+
+std::string SerialOpenFailure(const TargetLink& link, int port) {
+  if (port < 0 || port >= kReceivingPorts) return {};
+  const auto& line = link.lines[static_cast<size_t>(port)];
+  if (!line || line->IsOpen()) return {};
+  return line->OpenFailure();
+}
+
 void RemoveSerialPort(TargetLink& link, int port) {
   if (port < 0 || port >= kReceivingPorts) return;
   uint8_t bit = static_cast<uint8_t>(1 << port);

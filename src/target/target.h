@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "frame/frame.h"
 #include "platform/serial_device.h"
@@ -67,7 +68,8 @@ struct TargetLink {
   std::array<ReceiveRing, kReceivingPorts> rings;
   uint8_t installed{0};  // bit 0 COM1, bit 1 COM2
 
-  uint8_t target_config{0};  // the chip's CONFIG as the talker reported it
+  uint8_t target_config{0};      // the chip's CONFIG as the talker reported it
+  bool talker_answering{false};  // the last exchange with the talker came back
 
   RegisterReply last_reply{};  // registers of the last complete "I" reply
   std::array<uint8_t, kMemoryBufferBytes> memory{};
@@ -85,6 +87,13 @@ struct TargetLink {
 // registers the release of the line as the frame's release_serial_port. Installing an
 // installed port changes nothing.
 void InstallSerialPort(Frame& frame, TargetLink& link, int port);
+// Opens the installed port's line again when it has closed itself after a failure (a
+// board restarted on the same link, an adapter plugged back in); the ring starts empty.
+// Returns whether the line is open.
+bool ReopenSerialPort(TargetLink& link, int port);
+// Why the port's line could not be opened ("/dev/ttyS1: Permission denied ..."), or
+// empty while it is open.
+std::string SerialOpenFailure(const TargetLink& link, int port);
 // Remove (port): gives the line back; nothing happens when it is not installed.
 void RemoveSerialPort(TargetLink& link, int port);
 // Set line parameters (port, baud, data bits, parity 0 none / 1 even / else odd, stop
@@ -136,6 +145,9 @@ constexpr int kProgressCount = 2;
 // Link set-up: asks the talker on ComPort and, when none answers, uploads it through the
 // bootloader and asks again. Returns true (target present, TargetConfig known) or false.
 bool LinkSetUp(Frame& frame, TargetLink& link);
+// Asks the talker on ComPort with "Q", opening the line again first when it has
+// closed itself; true (TargetConfig known) when "S" and the CONFIG value came back.
+bool ProbeTalker(Frame& frame, TargetLink& link);
 // Reset prompt at (column, row): the reset request, the reset boxes, then the start
 // byte (0 and 1 are sent as 0x00) once the bootloader announces itself. Returns 0, or -1
 // when the user gave up with a key (nothing is sent then). Leaves the port at 1200 baud.
@@ -176,6 +188,9 @@ int StartupExchange(Frame& frame, TargetLink& link);
 // the caller sets its assembled length to 0.
 int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
                           std::span<const uint8_t> object);
+// Forgets what the chip's EEPROM is known to hold (a reset, another board): the next
+// download compares the program with the chip itself.
+void ForgetChipContents(TargetLink& link);
 // EEPROM download of the bytes to `address` in blocks of 255: returns 0, or 1 when the
 // writer could not be loaded or the chip stopped answering.
 int EepromDownload(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes,

@@ -18,19 +18,22 @@ namespace {
 // A serial line whose far end answers like the talker: "I" is echoed and answered with
 // the scripted registers and 64 memory bytes, "L" is echoed, "B" and "D" are answered
 // with 64 memory bytes; at
-// 110 baud a 0x00 is the reset request, which the bootloader answers with its break.
+// 110 baud a 0x00 is the reset request, after which the reset chip's bootloader sends
+// its break (once the space has ended: the line has gone on to 1200 baud).
 class TalkerLine : public SerialLine {
  public:
   void Open() override {}
   void Close() override {}
   void SetLineParameters(uint32_t baud, int data_bits, int parity, int stop_bits) override {
+    if (baud == 1200 && reset_requested_) inbound_.push_back(0x00);  // the bootloader's break
+    reset_requested_ = false;
     baud_ = baud;
     last_frame = {static_cast<int>(baud), data_bits, parity, stop_bits};
   }
   void Write(uint8_t byte) override {
     wire.push_back(byte);
     if (baud_ == 110) {
-      if (byte == 0x00) inbound_.push_back(0x00);  // the bootloader's break
+      reset_requested_ = byte == 0x00;
       return;
     }
     if (baud_ == 1200) {
@@ -91,6 +94,7 @@ class TalkerLine : public SerialLine {
   }
 
   uint32_t baud_{9600};
+  bool reset_requested_{false};
   std::deque<uint8_t> inbound_;
   std::vector<uint8_t> command_;
   uint8_t modem_{0};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -32,7 +33,10 @@ class FakeSerialLine : public SerialLine {
     return bytes;
   }
 
-  void Open() override { ++opens, open = true; }
+  void Open() override {
+    ++opens;
+    open = open || open_failure.empty();
+  }
   void Close() override { ++closes, open = false; }
   void SetLineParameters(uint32_t baud_in, int data_bits_in, int parity_in,
                          int stop_bits_in) override {
@@ -67,6 +71,8 @@ class FakeSerialLine : public SerialLine {
   uint8_t ModemLines() override { return modem; }
   int Descriptor() const override { return -1; }
   void WaitReadable(int) override {}
+  bool IsOpen() const override { return open; }
+  std::string OpenFailure() const override { return open ? std::string() : open_failure; }
 
   std::vector<SentByte> sent;
   std::function<void(uint8_t)> on_write;
@@ -79,6 +85,7 @@ class FakeSerialLine : public SerialLine {
   int closes{0};
   int drops{0};
   bool open{false};
+  std::string open_failure;  // when not empty, Open fails with this reason
   uint8_t modem{0};
 
  private:
