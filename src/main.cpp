@@ -18,7 +18,10 @@ namespace {
 morva::EmergencyCopy* crash_copy = nullptr;
 
 void WriteCrashCopy() {
-  if (crash_copy != nullptr) morva::WriteEmergencyCopyFromSignal(*crash_copy);
+  if (crash_copy == nullptr) return;
+  // The terminal is already given back: the notice lands on the shell's screen.
+  const int result = morva::WriteEmergencyCopyFromSignal(*crash_copy);
+  morva::WriteEmergencyCopyNoticeFromSignal(STDOUT_FILENO, *crash_copy, result);
 }
 
 constexpr char kUsage[] =
@@ -65,9 +68,14 @@ int main(int argc, char** argv) {
   crash_copy = &application.emergency_copy();
   morva::SetCrashHook(&WriteCrashCopy);
   console.SetTerminationHandler([&](int signal) {
-    morva::WriteEmergencyCopy(frame, application.editor());
-    morva::FatalExit(
-        frame, signal == SIGHUP ? morva::Message::kTerminalHungUp : morva::Message::kTerminated);
+    std::string notice;
+    morva::WriteEmergencyCopy(frame, application.editor(), &notice);
+    std::string message = morva::MessageText(
+        signal == SIGHUP ? morva::Message::kTerminalHungUp : morva::Message::kTerminated,
+        frame.language);
+    // Shown below the first line once the terminal is restored.
+    if (!notice.empty()) message += "\n" + notice;
+    morva::FatalExit(frame, message);
   });
 
   application.Run(morva::OptionsFromCommandLine(argc, argv));

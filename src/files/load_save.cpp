@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -56,27 +57,6 @@ size_t ReadWhole(int fd, uint8_t* destination, size_t length) {
     done += static_cast<size_t>(got);
   }
   return done;
-}
-
-// Writes all bytes; false on any error.
-bool WriteWhole(int fd, const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Writes the file in place (emptying it first), with nothing but POSIX calls.
-bool WriteInPlace(const std::string& name, const uint8_t* bytes, size_t length) {
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = WriteWhole(fd, bytes, length);
-  if (close(fd) != 0) ok = false;
-  return ok;
 }
 
 // Waits, without spinning, for the next key and reads it.
@@ -283,12 +263,13 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
   return finish(SaveResult::kSaved);
 }
 
-bool WriteEmergencyCopy(Frame& frame, const EditorState& state) {
+bool WriteEmergencyCopy(Frame& frame, const EditorState& state, std::string* notice) {
   if (!state.modified) return true;
-  const SourceBuffer& buffer = CurrentBuffer(frame, state);
-  if (frame.current_file_name.empty() || state.text_end > buffer.block.size()) return false;
-  return WriteInPlace(frame.current_file_name + ".save", buffer.data() + state.text_start,
-                      state.text_end - state.text_start);
+  auto copy = std::make_unique<EmergencyCopy>();
+  PrepareEmergencyCopy(frame, state, *copy);
+  int result = copy->armed ? WriteEmergencyCopyFromSignal(*copy) : -1;
+  if (notice != nullptr) *notice = EmergencyCopyNotice(*copy, result);
+  return result == 0;
 }
 
 }  // namespace morva

@@ -33,8 +33,10 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode);
 // -1 on Esc with `destination` unchanged.
 int AskFileName(Frame& frame, int column, int row, int max_length, std::string& destination);
 
-// Writes the text to the current file name with ".save" appended when it is modified.
-// Returns true when written (or nothing needed writing).
-bool WriteEmergencyCopy(Frame& frame, const EditorState& state);
+// Writes the emergency copy of the text when it is modified (see emergency_copy.h for
+// where it goes). Returns true when written (or nothing needed writing); `notice`, when
+// given, receives the line that tells the user where the text is (empty when nothing
+// was written).
+bool WriteEmergencyCopy(Frame& frame, const EditorState& state, std::string* notice = nullptr);
 
 }  // namespace morva

@@ -30,6 +30,8 @@ enum class Message : uint16_t {
   kTerminalHungUp,
   kTerminated,
   kNeedsTerminal,
+  kEmergencyCopySaved,
+  kEmergencyCopyFailed,
   kCount
 };
 
@@ -54,6 +56,10 @@ inline constexpr MessageRow kMessageTable[] = {
     {Message::kTerminated,              "MORVA: terminated",            "MORVA: terminated"},
     {Message::kNeedsTerminal,           "morva: needs a terminal (80 x 25 or larger)",
                                         "morva: needs a terminal (80 x 25 or larger)"},
+    {Message::kEmergencyCopySaved,      "MORVA: geänderter Text gesichert in",
+                                        "MORVA: the modified text was saved in"},
+    {Message::kEmergencyCopyFailed,     "MORVA: geänderter Text konnte nicht gesichert werden",
+                                        "MORVA: the modified text could not be saved"},
 };
 // clang-format on
 

@@ -113,6 +113,11 @@ TEST_P(EndedBySignalTest, RestoresTheTerminalAndKeepsTheModifiedTextInDotSave) {
   EXPECT_NE(ReadFile("status.txt"), "0\n");
   EXPECT_EQ(ReadFile("COUNTER.ASS"), original);
   EXPECT_EQ(ReadFile("COUNTER.ASS.save"), Saved(original));
+  // Said on the restored terminal, unless it hung up.
+  if (GetParam().signal_number != SIGHUP) {
+    EXPECT_NE(session->ScreenText().find(" COUNTER.ASS.save"), std::string::npos)
+        << session->ScreenText();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignalTest,
@@ -121,6 +126,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignalTest,
                                            SignalCase{"Quit", SIGQUIT},
                                            SignalCase{"SegmentationFault", SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReliabilityTest, APlantedLinkAtDotSaveIsNotFollowed) {
+  const std::string original = ReadFile("COUNTER.ASS");
+  WriteFile("victim", "precious");
+  std::filesystem::create_symlink(directory / "victim", directory / "COUNTER.ASS.save");
+  StartMorva({"COUNTER.ASS"});
+  ASSERT_TRUE(TypeIntoTheSource()) << session->ScreenText();
+  ASSERT_EQ(kill(session->pid(), SIGTERM), 0);
+  session->WaitExit(30000);
+  EXPECT_EQ(ReadFile("victim"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(directory / "COUNTER.ASS.save"));
+  EXPECT_EQ(ReadFile("COUNTER.ASS.save.1"), Saved(original));
+  EXPECT_NE(session->ScreenText().find("COUNTER.ASS.save.1"), std::string::npos)
+      << session->ScreenText();
+}
 
 TEST_F(ReliabilityTest, ATerminalThatHangsUpLeavesTheModifiedTextInDotSave) {
   const std::string original = ReadFile("COUNTER.ASS");
