@@ -214,6 +214,33 @@ Continuation Down(Context& c) {
   return Continuation::kNormal;
 }
 
+// A click in the source window puts the cursor on the cell clicked (below the last
+// line: on the last line); a run stops as with the cursor keys. Elsewhere nothing.
+Continuation Click(Context& c) {
+  EditorState& s = c.state;
+  const int column = s.mouse_column;
+  const int row = s.mouse_row;
+  if (column < s.window_left || column >= s.window_left + s.window_width || row < s.window_top ||
+      row >= s.window_top + s.window_height) {
+    return Continuation::kNormal;
+  }
+  if (c.frame.run_state == kRunRunning) c.frame.run_state = kRunEditing;
+  const int first_line = s.line - s.screen_row + 1;
+  const int line = std::min<int>(first_line + row - s.window_top, s.line_count);
+  s.screen_row += line - s.line;
+  s.line = static_cast<uint16_t>(line);
+  s.column = static_cast<uint16_t>(std::clamp(column - s.window_left + s.horizontal_scroll, 1, 80));
+  return Continuation::kNormal;
+}
+
+// The wheel moves the text by three lines under the cursor's row.
+Continuation Wheel(Context& c, int lines) {
+  EditorState& s = c.state;
+  if (c.frame.run_state == kRunRunning) c.frame.run_state = kRunEditing;
+  s.line = static_cast<uint16_t>(std::clamp(s.line + lines, 1, static_cast<int>(s.line_count)));
+  return Continuation::kNormal;
+}
+
 Continuation Left(Context& c) {
   EditorState& s = c.state;
   if (s.column <= 1) {
@@ -495,6 +522,9 @@ constexpr std::array kBindings = {
               return Continuation::kNormal;
             }},
     Binding{key::kUp, Up},
+    Binding{key::kMouseClick, Click},
+    Binding{key::kMouseWheelUp, [](Context& c) { return Wheel(c, -3); }},
+    Binding{key::kMouseWheelDown, [](Context& c) { return Wheel(c, 3); }},
     Binding{key::kPgUp, PageUp},
     Binding{key::kLeft, Left},
     Binding{key::kRight, Right},

@@ -309,7 +309,10 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
         break;
     }
 
-    if (Idle(frame, state, assembler, hooks, cursor_row) == IdleOutcome::kStepped) {
+    // The mouse counts only here, between commands: a click never answers a dialog.
+    frame.console.SetMouseWanted(true);
+    const IdleOutcome outcome = Idle(frame, state, assembler, hooks, cursor_row);
+    if (outcome == IdleOutcome::kStepped) {
       step = Step::kPass;
       continue;
     }
@@ -317,6 +320,9 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
     state.idle_count = 0;
     KeyEvent event = frame.console.ReadKey();
     ClearNotice(frame);
+    frame.console.SetMouseWanted(false);
+    state.mouse_column = event.column;
+    state.mouse_row = event.row;
     uint16_t code = event.code;
     if ((event.shift & (kShiftCtrl | kShiftAlt | kShiftLeft | kShiftRight)) == kShiftCtrl) {
       code = static_cast<uint16_t>(code + key::kCtrlAddition);

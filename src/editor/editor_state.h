@@ -51,6 +51,8 @@ struct EditorState {
   uint16_t files_loaded{0};
   uint16_t key{0};         // last KeyCode read, with the Ctrl addition
   uint8_t shift_state{0};  // shift state read with it
+  int mouse_column{0};     // the cell of the mouse event read last (from 1)
+  int mouse_row{0};
 
   // Timer of the idle scheduler: next tick boundary and the countdown from 2.
   uint32_t deadline_tick{0};

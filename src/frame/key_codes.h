@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/console.h"
+
 namespace morva::key {
 
 constexpr uint16_t kBackspace = 8;
@@ -11,6 +13,10 @@ constexpr uint16_t kTab = 9;
 constexpr uint16_t kEnter = 13;
 constexpr uint16_t kBreak = 19;  // pushed back by the break handler
 constexpr uint16_t kEsc = 27;
+// The mouse: a left click and the wheel, with the cell in the editor's mouse position.
+constexpr uint16_t kMouseClick = kMouseClickCode;
+constexpr uint16_t kMouseWheelUp = kMouseWheelUpCode;
+constexpr uint16_t kMouseWheelDown = kMouseWheelDownCode;
 constexpr uint16_t kAltF = 289;
 constexpr uint16_t kAltX = 301;
 constexpr uint16_t kAltM = 306;

@@ -131,6 +131,7 @@ uint16_t ReadKey(Frame& frame) {
 }
 
 void PutFileNameInTitle(Frame& frame, std::string_view name) {
+  frame.console.SetTitle("MORVA - " + std::string(name));
   if (frame.mode_flags != 0) return;
   ScreenImage& line = frame.editor_menu_line;
   const std::string characters = NameForScreen(name);

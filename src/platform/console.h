@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/video_memory.h"
 
@@ -17,15 +18,29 @@ constexpr uint8_t kShiftLeft = 0x02;
 constexpr uint8_t kShiftCtrl = 0x04;
 constexpr uint8_t kShiftAlt = 0x08;
 
-// One key as read: `code` is the KeyCode without the editor's Ctrl addition
-// (character code 1..255, or 256 + PC scan code), `shift` the shift state held with it.
 // How the process ends: 0 for the user's own exit, 1 for every fatal one.
 enum class ExitStatus : int { kNormal = 0, kFailure = 1 };
 
+// The mouse's events, as codes above every KeyCode: a press of the left button and a
+// turn of the wheel, with the cell in the event's column and row.
+constexpr uint16_t kMouseClickCode = 0x1000;
+constexpr uint16_t kMouseWheelUpCode = 0x1001;
+constexpr uint16_t kMouseWheelDownCode = 0x1002;
+
+// One key as read: `code` is the KeyCode without the editor's Ctrl addition
+// (character code 1..255, or 256 + PC scan code), `shift` the shift state held with it.
+// A mouse event has one of the mouse codes and the cell it happened on (from 1).
 struct KeyEvent {
   uint16_t code{0};
   uint8_t shift{0};
+  uint8_t column{0};
+  uint8_t row{0};
 };
+
+// True for the events of the mouse.
+constexpr bool IsMouseEvent(const KeyEvent& event) {
+  return event.code >= kMouseClickCode && event.code <= kMouseWheelDownCode;
+}
 
 class Console {
  public:
@@ -54,6 +69,13 @@ class Console {
   // One beep of the speaker: frequency in Hz and duration in ms (the terminal bell
   // sounds once; the duration is still waited).
   virtual void Tone(int frequency_hz, int duration_ms) = 0;
+
+  // Whether mouse events are read: only the editor between its commands wants them, so
+  // that a click never answers a dialog. While off, mouse events are dropped as they
+  // arrive or come up to be read. Off at start; the other events are untouched.
+  virtual void SetMouseWanted(bool) {}
+  // Shows the text in the terminal's title (the previous title comes back at exit).
+  virtual void SetTitle(std::string_view) {}
 
   // Gives the terminal back to a child program (normal mode, main screen) and takes
   // it again afterwards, redrawing everything.

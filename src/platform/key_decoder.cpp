@@ -2,6 +2,7 @@
 
 #include <termkey.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -176,7 +177,7 @@ void AddSymbol(int symbol, uint8_t shift, Events& out) {
 }
 
 // Appends the KeyEvents of one libtermkey key (usually one; none for keys the PC
-// keyboard has no code for, such as mouse reports).
+// keyboard has no code for, such as the older mouse reports).
 void AddKey(const TermKeyKey& key, Events& out) {
   uint8_t shift = ShiftBits(key.modifiers);
   switch (key.type) {
@@ -236,7 +237,88 @@ void KeyDecoder::StartTermKey() {
   termkey_set_canonflags(termkey_, termkey_get_canonflags(termkey_) | TERMKEY_CANON_DELBS);
 }
 
+namespace {
+
+constexpr std::string_view kMouseIntroducer = "\x1b[<";
+
+// Reads a decimal number at `at`; false when there is no digit or it runs past 9999.
+bool ReadNumber(std::string_view text, size_t& at, int& value) {
+  const size_t start = at;
+  value = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 4)
+    value = value * 10 + (text[at++] - '0');
+  return at > start;
+}
+
+// The event of one SGR mouse report "CSI < button ; column ; row M" (m on release).
+std::optional<KeyEvent> MouseEvent(int button, int column, int row, bool press) {
+  const auto cell = [](int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); };
+  // Bits 2-4 are Shift, Alt and Ctrl; bit 5 a motion; bit 6 the wheel.
+  if (!press || (button & 32) != 0) return std::nullopt;
+  const int base = button & ~(4 | 8 | 16);
+  uint16_t code = 0;
+  if (base == 0) code = kMouseClickCode;
+  if (base == 64) code = kMouseWheelUpCode;
+  if (base == 65) code = kMouseWheelDownCode;
+  if (code == 0) return std::nullopt;
+  return KeyEvent{code, 0, cell(column), cell(row)};
+}
+
+}  // namespace
+
 void KeyDecoder::Push(std::string_view bytes) {
+  // SGR mouse reports are taken out here (libtermkey reads only the older mouse
+  // forms); the rest goes to libtermkey in order. A report cut by the end of a read
+  // waits in pending_ for its rest.
+  pending_.append(bytes);
+  std::string_view text = pending_;
+  size_t done = 0;
+  for (;;) {
+    const size_t start = text.find('\x1b', done);
+    if (start == std::string_view::npos) {
+      PushToTermkey(text.substr(done));
+      done = text.size();
+      break;
+    }
+    const std::string_view rest = text.substr(start);
+    if (rest.size() < kMouseIntroducer.size() && kMouseIntroducer.starts_with(rest)) {
+      PushToTermkey(text.substr(done, start - done));
+      done = start;  // perhaps the start of a report: wait for more
+      break;
+    }
+    if (!rest.starts_with(kMouseIntroducer)) {
+      PushToTermkey(text.substr(done, start + 1 - done));
+      done = start + 1;
+      continue;
+    }
+    size_t at = start + kMouseIntroducer.size();
+    int button = 0;
+    int column = 0;
+    int row = 0;
+    const bool numbers = ReadNumber(text, at, button) && at < text.size() && text[at++] == ';' &&
+                         ReadNumber(text, at, column) && at < text.size() && text[at++] == ';' &&
+                         ReadNumber(text, at, row);
+    if (numbers && at < text.size() && (text[at] == 'M' || text[at] == 'm')) {
+      PushToTermkey(text.substr(done, start - done));
+      if (incomplete_) Drain(true);
+      if (auto event = MouseEvent(button, column, row, text[at] == 'M')) ready_.push_back(*event);
+      done = at + 1;
+      continue;
+    }
+    if (at >= text.size() && text.size() - start < 32) {
+      PushToTermkey(text.substr(done, start - done));
+      done = start;  // a report still arriving
+      break;
+    }
+    // Not a report after all: ordinary bytes.
+    PushToTermkey(text.substr(done, start + 1 - done));
+    done = start + 1;
+  }
+  pending_.erase(0, done);
+  if (!pending_.empty()) incomplete_ = true;
+}
+
+void KeyDecoder::PushToTermkey(std::string_view bytes) {
   while (!bytes.empty()) {
     size_t taken = termkey_push_bytes(termkey_, bytes.data(), bytes.size());
     if (taken == 0 || taken == static_cast<size_t>(-1)) {
@@ -259,6 +341,10 @@ std::optional<KeyEvent> KeyDecoder::Next() {
 }
 
 void KeyDecoder::Flush() {
+  // What waits for the rest of a mouse report is, after the wait, ordinary bytes.
+  std::string held;
+  held.swap(pending_);
+  PushToTermkey(held);
   Drain(true);
 }
 

@@ -1,6 +1,7 @@
 // The keyboard as a terminal reports it: bytes in the default xterm encodings,
 // xterm's modifyOtherKeys form (CSI 27;mod;code~) and the kitty CSI-u form, decoded
-// with libtermkey and mapped onto the PC keyboard's KeyCodes and shift-state bits.
+// with libtermkey and mapped onto the PC keyboard's KeyCodes and shift-state bits;
+// and the mouse's SGR reports (CSI < button;column;row M), as mouse events.
 #pragma once
 
 #include <deque>
@@ -41,12 +42,14 @@ class KeyDecoder {
   void StartTermKey();
   void DropUnsafeSequences();
   void ForgetConsumedBytes();
+  void PushToTermkey(std::string_view bytes);
 
   TermKey* termkey_{nullptr};
   // The bytes libtermkey holds and has not decoded yet, in its order: the next key
   // starts at the first of them.
   std::string held_;
   std::deque<KeyEvent> ready_;
+  std::string pending_;  // the start of a mouse report whose rest has not come yet
   bool incomplete_{false};
 };
 

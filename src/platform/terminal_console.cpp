@@ -16,13 +16,17 @@
 namespace morva {
 namespace {
 
-// Alternate screen first: kitty keeps one keyboard-mode stack per screen. Then
-// kitty's disambiguated keys, xterm's modifyOtherKeys level 2, autowrap off and the
-// PC's blinking underline cursor.
-constexpr std::string_view kTakeOverBytes = "\x1b[?1049h\x1b[>1u\x1b[>4;2m\x1b[?7l\x1b[3 q";
-// The same undone in reverse order, ending on the main screen in default colours.
+// The terminal's title saved on its stack, then the alternate screen: kitty keeps one
+// keyboard-mode stack per screen. Then kitty's disambiguated keys, xterm's
+// modifyOtherKeys level 2, autowrap off, the PC's blinking underline cursor, and mouse
+// presses reported in the SGR form.
+constexpr std::string_view kTakeOverBytes =
+    "\x1b[22;0t\x1b[?1049h\x1b[>1u\x1b[>4;2m\x1b[?7l\x1b[3 q\x1b[?1000h\x1b[?1006h";
+// The same undone in reverse order, ending on the main screen in default colours with
+// the title the terminal had.
 constexpr std::string_view kGiveBackBytes =
-    "\x1b[<u\x1b[>4m\x1b[0 q\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l";
+    "\x1b[?1006l\x1b[?1000l\x1b[<u\x1b[>4m\x1b[0 q\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l"
+    "\x1b[23;0t";
 
 // How long the rest of an escape sequence may take before a lone Esc counts as a key.
 constexpr int64_t kEscapeWaitMs = 25;
@@ -90,6 +94,7 @@ void TerminalConsole::TakeTerminal() {
   raw.c_cc[VTIME] = 0;
   tcsetattr(input_fd_, TCSADRAIN, &raw);
   WriteAll(kTakeOverBytes);
+  if (!title_.empty()) WriteAll("\x1b]2;" + title_ + "\x07");
   ArmTerminalRestore();
   shown_.valid = false;
   notice_shown_ = false;
@@ -177,8 +182,22 @@ void TerminalConsole::ServiceSignals() {
             ExitStatus::kFailure);
 }
 
+void TerminalConsole::SetMouseWanted(bool wanted) {
+  mouse_wanted_ = wanted;
+}
+
+void TerminalConsole::SetTitle(std::string_view title) {
+  // Only printable characters: a file name must not end the sequence early.
+  title_.clear();
+  for (char c : title) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) title_ += c;
+  }
+  if (is_terminal_ && !suspended_) WriteAll("\x1b]2;" + title_ + "\x07");
+}
+
 void TerminalConsole::CollectKeys() {
   while (std::optional<KeyEvent> event = decoder_.Next()) {
+    if (IsMouseEvent(*event) && !mouse_wanted_) continue;
     // Ctrl-C is the break: it pushes back KeyCode 19 instead of being a key.
     if (event->code == kCtrlCCode && (event->shift & kShiftCtrl) && !(event->shift & kShiftAlt)) {
       PushBack(19);
@@ -217,6 +236,8 @@ bool TerminalConsole::KeyWaiting() {
   ServiceSignals();
   ReadAvailableInput();
   ServiceSignals();
+  // Mouse events that were waiting when the editor handed over to a dialog go unread.
+  while (!mouse_wanted_ && !keys_.empty() && IsMouseEvent(keys_.front())) keys_.pop_front();
   return push_back_.has_value() || !keys_.empty();
 }
 

@@ -53,6 +53,8 @@ class TerminalConsole : public Console {
   void Tone(int frequency_hz, int duration_ms) override;
   void Suspend() override;
   void Resume() override;
+  void SetMouseWanted(bool wanted) override;
+  void SetTitle(std::string_view title) override;
   [[noreturn]] void Terminate(const std::string& message, ExitStatus status) override;
 
  private:
@@ -85,6 +87,8 @@ class TerminalConsole : public Console {
   std::deque<KeyEvent> keys_;
   std::optional<uint16_t> push_back_;
   uint8_t shift_{0};
+  bool mouse_wanted_{false};
+  std::string title_;
   std::function<void(int)> termination_handler_;
 };
 

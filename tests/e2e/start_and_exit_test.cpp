@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "e2e_fixture.h"
@@ -139,6 +140,73 @@ INSTANTIATE_TEST_SUITE_P(
                      "NEGATIVE",
                      "editor exit"}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return info.param.name; });
+
+TEST_F(EndToEndTest, AClickPlacesTheCursorAndTheWheelScrollsTheText) {
+  StartMorva({"COUNTER.ASS"});
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  ASSERT_TRUE(WaitForLine(1)) << Screen();
+  // The source window starts at column 13, row 2: (17, 7) is line 6, column 5.
+  session->Send("\x1b[<0;17;7M\x1b[<0;17;7m");
+  ASSERT_TRUE(WaitForLine(6)) << Screen();
+  EXPECT_TRUE(WaitForCells(61, 16, LineStatus(6) + " COL: 5")) << Screen();
+  EXPECT_EQ(session->Cursor(), std::make_pair(17, 7));
+  session->Send("\x1b[<65;17;7M");
+  EXPECT_TRUE(WaitForLine(9)) << Screen();
+  session->Send("\x1b[<64;17;7M\x1b[<64;17;7M");
+  EXPECT_TRUE(WaitForLine(3)) << Screen();
+  // A click on the register panel moves nothing.
+  session->Send("\x1b[<0;70;12M\x1b[<0;70;12m");
+  session->Send(keys::kDown);
+  EXPECT_TRUE(WaitForLine(4)) << Screen();
+}
+
+TEST_F(EndToEndTest, AClickDoesNotAnswerADialog) {
+  StartMorva({"COUNTER.ASS"});
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  session->Send("x");
+  session->Send(keys::kAltX);
+  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
+  session->Send("\x1b[<0;17;7M\x1b[<0;17;7m\x1b[<65;17;7M");
+  session->Pump(500);
+  EXPECT_TRUE(session->Running());
+  EXPECT_NE(Screen().find("SAVE FILE NOW"), std::string::npos) << Screen();
+  session->Send("n");
+  EXPECT_EQ(session->WaitExit(30000), 0);
+}
+
+// The title shows the file while MORVA runs; at every exit the terminal gets back its
+// title and stops reporting the mouse.
+class TitleAndMouseAtExit : public EndToEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TitleAndMouseAtExit, AreRestored) {
+  const bool by_signal = GetParam();
+  StartMorva({"COUNTER.ASS"});
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  const std::string title = "\x1b]2;MORVA - COUNTER.ASS\x07";
+  ASSERT_TRUE(
+      session->WaitFor([&] { return session->Output().find(title) != std::string::npos; }, 10000));
+  const std::string& output = session->Output();
+  const size_t saved = output.find("\x1b[22;0t");
+  ASSERT_NE(saved, std::string::npos);
+  EXPECT_LT(saved, output.find(title));
+  EXPECT_NE(output.find("\x1b[?1000h\x1b[?1006h"), std::string::npos);
+  if (by_signal) {
+    kill(session->pid(), SIGTERM);
+  } else {
+    session->Send(keys::kAltX);
+  }
+  const int status = session->WaitExit(30000);
+  EXPECT_EQ(status, by_signal ? 1 : 0);
+  const std::string& all = session->Output();
+  EXPECT_GT(all.rfind("\x1b[23;0t"), all.rfind(title));
+  EXPECT_GT(all.rfind("\x1b[?1000l"), all.rfind("\x1b[?1000h"));
+  EXPECT_GT(all.rfind("\x1b[?1006l"), all.rfind("\x1b[?1006h"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, TitleAndMouseAtExit, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("BySigterm") : std::string("ByAltX");
+                         });
 
 TEST_F(EndToEndTest, HelpAndVersionAnswerWithoutATerminal) {
   for (const char* program : {"src/morva", "sim/hc11sim", "tools/morva-asm"}) {

@@ -337,5 +337,54 @@ TEST_F(KeyBindingsTest, CtrlPageKeys) {
   EXPECT_EQ(state.screen_row, 1);
 }
 
+// The mouse in the plain layout (source window from row 2, 23 rows, full width).
+struct MouseCase {
+  const char* name;
+  int line;
+  int screen_row;
+  uint16_t key;
+  int mouse_column;
+  int mouse_row;
+  int expected_line;
+  int expected_screen_row;
+  int expected_column;
+};
+
+TEST_F(KeyBindingsTest, AClickPlacesTheCursorAndTheWheelScrolls) {
+  const MouseCase cases[] = {
+      // Line 10 on window row 5: row 2 of the screen shows line 6.
+      {"click on a line above", 10, 5, key::kMouseClick, 5, 4, 8, 3, 5},
+      {"click on the window's last row", 10, 5, key::kMouseClick, 80, 24, 28, 23, 80},
+      {"click below the text goes to the last line", 38, 20, key::kMouseClick, 1, 24, 40, 22, 1},
+      {"click on the menu line does nothing", 10, 5, key::kMouseClick, 30, 1, 10, 5, 7},
+      {"click on the bottom line does nothing", 10, 5, key::kMouseClick, 30, 25, 10, 5, 7},
+      {"wheel down", 10, 5, key::kMouseWheelDown, 30, 9, 13, 5, 7},
+      {"wheel up", 10, 5, key::kMouseWheelUp, 30, 9, 7, 5, 7},
+      {"wheel up at the top", 2, 2, key::kMouseWheelUp, 30, 9, 1, 2, 7},
+      {"wheel down at the end", 39, 5, key::kMouseWheelDown, 30, 9, 40, 5, 7},
+  };
+  std::string text;
+  for (int line = 1; line <= 40; ++line) text += "line " + std::to_string(line) + "\r\n";
+  for (const MouseCase& c : cases) {
+    frame.mode_flags = 0;
+    state.window_left = 1;
+    state.window_top = 2;
+    state.window_width = 80;
+    state.window_height = 23;
+    SetText(text + "\n");
+    state.line_count = CountLines(frame, state);
+    state.line = static_cast<uint16_t>(c.line);
+    state.screen_row = c.screen_row;
+    state.column = 7;
+    state.mouse_column = c.mouse_column;
+    state.mouse_row = c.mouse_row;
+    EXPECT_EQ(Dispatch(frame, state, assembler, hooks, c.key, 0), Continuation::kNormal) << c.name;
+    EXPECT_EQ(state.line, c.expected_line) << c.name;
+    EXPECT_EQ(state.screen_row, c.expected_screen_row) << c.name;
+    EXPECT_EQ(state.column, c.expected_column) << c.name;
+    EXPECT_EQ(Text(), text + "\n") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace morva::testing

@@ -238,5 +238,57 @@ TEST(KeyDecoding, A9bByteInsideUtf8IsNoSequenceStart) {
   EXPECT_EQ(events[2].code, 'H');
 }
 
+struct MouseCase {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyEvent> events;
+};
+
+TEST(KeyDecoding, MouseReportsBecomeClicksAndWheelTurns) {
+  const MouseCase cases[] = {
+      {"press and release are one click",
+       "\x1b[<0;30;5M\x1b[<0;30;5m",
+       {{kMouseClickCode, 0, 30, 5}}},
+      {"wheel up and down",
+       "\x1b[<64;3;4M\x1b[<65;80;25M",
+       {{kMouseWheelUpCode, 0, 3, 4}, {kMouseWheelDownCode, 0, 80, 25}}},
+      {"a click with Ctrl held is a click", "\x1b[<16;7;8M", {{kMouseClickCode, 0, 7, 8}}},
+      {"right and middle buttons and motion count for nothing",
+       "\x1b[<2;1;1M\x1b[<1;1;1M\x1b[<32;5;5M\x1b[<35;5;5Mx",
+       {{'x', 0, 0, 0}}},
+      {"keys around a click keep their order",
+       "a\x1b[<0;2;3Mb\x1b[A",
+       {{'a', 0, 0, 0}, {kMouseClickCode, 0, 2, 3}, {'b', 0, 0, 0}, {328, 0, 0, 0}}},
+      {"a far cell is kept in range", "\x1b[<0;300;2M", {{kMouseClickCode, 0, 255, 2}}},
+      {"a broken report is dropped, the key after it kept", "\x1b[<0;5xy", {{'y', 0, 0, 0}}},
+  };
+  for (const MouseCase& c : cases) {
+    const std::vector<KeyEvent> events = DecodeKeys(c.bytes);
+    ASSERT_EQ(events.size(), c.events.size()) << c.name;
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].code, c.events[i].code) << c.name << " " << i;
+      EXPECT_EQ(events[i].column, c.events[i].column) << c.name << " " << i;
+      EXPECT_EQ(events[i].row, c.events[i].row) << c.name << " " << i;
+    }
+  }
+}
+
+TEST(KeyDecoding, AMouseReportSplitAcrossReadsWaitsForItsRest) {
+  for (size_t cut = 1; cut < 10; ++cut) {
+    const std::string report = "\x1b[<0;12;7M";
+    KeyDecoder decoder;
+    decoder.Push(report.substr(0, cut));
+    EXPECT_FALSE(decoder.Next().has_value()) << cut;
+    EXPECT_TRUE(decoder.Incomplete()) << cut;
+    decoder.Push(report.substr(cut));
+    std::optional<KeyEvent> event = decoder.Next();
+    ASSERT_TRUE(event.has_value()) << cut;
+    EXPECT_EQ(event->code, kMouseClickCode) << cut;
+    EXPECT_EQ(event->column, 12) << cut;
+    EXPECT_FALSE(decoder.Next().has_value()) << cut;
+    EXPECT_FALSE(decoder.Incomplete()) << cut;
+  }
+}
+
 }  // namespace
 }  // namespace morva
