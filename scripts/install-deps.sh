@@ -3,7 +3,7 @@
 # Runs apt-get only when something is missing (it needs root then).
 set -e
 packages="g++ cmake ninja-build pkg-config libtermkey-dev libvterm-dev googletest libgtest-dev
-libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev binutils-m68hc1x dasm capstone-tool"
+libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev binutils-m68hc1x dasm capstone-tool dpkg-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

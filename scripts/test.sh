@@ -13,6 +13,8 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
 ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
+# The Debian package: built, and its contents checked with dpkg-deb.
+scripts/package.sh --check >/dev/null
 # The fuzz targets, for a bounded time each, under ASan + UBSan.
 scripts/fuzz.sh 20
 echo "All tests passed (normal and sanitizer builds)."
