@@ -1,6 +1,8 @@
 // Memory map, register block and the peripherals' clock.
 #include "board.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -8,6 +10,13 @@ namespace morva::sim {
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr uint64_t kNoEvent = std::numeric_limits<uint64_t>::max();
+
+// Returns the first whole E cycle at or after simulated time t.
+uint64_t CycleAtOrAfter(double t) {
+  if (!(t < 1.8e19)) return kNoEvent;
+  return t <= 0 ? 0 : static_cast<uint64_t>(std::ceil(t));
+}
 
 // Register offsets the board handles itself (the timer and SCI ranges go to them).
 constexpr unsigned kPortD = 0x08;
@@ -62,26 +71,101 @@ void Board::Reset(BoardMode mode, const char* reason) {
   sci_.Reset(now);
   timer_.Reset(cpu_.cycles);
   eeprom_.Reset(cpu_.cycles);
+  next_event_ = 0;
+  ++advances_;
   ResetCpu(cpu_, *this);
   if (observer_ != nullptr) observer_->OnReset(reason);
 }
 
-// Runs one CPU step and the peripherals after it; returns its E cycles.
+// Runs one CPU step and, when one is due, the peripherals after it; returns its E cycles.
 unsigned Board::StepInstruction() {
   const unsigned cycles = Step(cpu_, *this);
-  AdvancePeripherals();
+  if (cpu_.cycles >= next_event_) AdvancePeripherals();
   return cycles;
 }
 
-// Steps until the cycle counter reaches `target`.
+// Steps until the cycle counter reaches `target`, counting the passes of a loop that
+// only waits instead of executing them.
 void Board::RunUntil(uint64_t target) {
-  while (cpu_.cycles < target) StepInstruction();
+  // Memory or registers may have been changed from outside since the last call.
+  loop_.valid = false;
+  waiting_ = false;
+  while (cpu_.cycles < target) {
+    const uint16_t pc = cpu_.regs.pc;
+    StepInstruction();
+    if (cpu_.regs.pc <= pc || cpu_.state == CpuState::kWaiting) SkipRepeatingLoop(pc, target);
+  }
+}
+
+// Called after a jump backwards (or to itself) and while in WAI. When the CPU arrives
+// where the last such jump took it, with the same registers and nothing changed in
+// between, every further pass is the same until a peripheral event: those passes are
+// added to the counters at once, up to the last one before the event or `target`.
+void Board::SkipRepeatingLoop(uint16_t pc_before, uint64_t target) {
+  const uint64_t limit = std::min(target, NextPeripheralEvent());
+  if (cpu_.state == CpuState::kWaiting) {
+    // An interrupt already pending is taken by the next step.
+    const bool masked = (cpu_.regs.ccr & kFlagI) != 0;
+    waiting_ = masked || PendingInterrupt() == 0;
+    if (waiting_ && cpu_.cycles + kIdleStepCycles < limit) {
+      cpu_.cycles += (limit - 1 - cpu_.cycles) / kIdleStepCycles * kIdleStepCycles;
+    }
+    return;
+  }
+  const uint64_t changes = StateChanges();
+  const uint16_t pc = cpu_.regs.pc;
+  if (cpu_.state != CpuState::kRunning || pc > pc_before) {
+    loop_.valid = false;
+    waiting_ = false;
+    return;
+  }
+  if (loop_.valid && loop_.pc == pc && loop_.changes == changes && loop_.registers == cpu_.regs &&
+      cpu_.cycles > loop_.cycles) {
+    const uint64_t period = cpu_.cycles - loop_.cycles;
+    const uint64_t instructions = cpu_.instructions - loop_.instructions;
+    if (cpu_.cycles + period < limit) {
+      const uint64_t passes = (limit - 1 - cpu_.cycles) / period;
+      cpu_.cycles += passes * period;
+      cpu_.instructions += passes * instructions;
+    }
+    waiting_ = true;
+  } else {
+    waiting_ = false;
+  }
+  loop_ = LoopPass{true, pc, cpu_.regs, cpu_.cycles, cpu_.instructions, changes};
+}
+
+// Returns whether the last pass of the CPU's loop proved it only waits.
+bool Board::Waiting() const {
+  if (cpu_.state == CpuState::kWaiting) return waiting_;
+  return waiting_ && loop_.valid && loop_.changes == StateChanges() && loop_.pc == cpu_.regs.pc;
+}
+
+// Returns the cycle the peripherals next need the CPU's time at.
+uint64_t Board::NextPeripheralEvent() const {
+  return next_event_ != 0 ? next_event_ : ComputeNextEvent();
+}
+
+// Works out when the timer, the SCI, the host's receiver and the reset circuit next
+// have something to do.
+uint64_t Board::ComputeNextEvent() const {
+  const auto now_time = static_cast<double>(cpu_.cycles);
+  uint64_t next = timer_.NextInterruptEvent(cpu_.cycles);
+  next = std::min(next, CycleAtOrAfter(sci_.NextEvent(now_time)));
+  if (!sci_.tx_line().Empty()) next = std::min(next, CycleAtOrAfter(next_host_check_));
+  if (options_.reset_on_break) {
+    if (auto space = sci_.rx_line().NextLongSpaceEnd()) {
+      next = std::min(next, CycleAtOrAfter(*space));
+    }
+  }
+  return std::max(next, cpu_.cycles + 1);
 }
 
 // Moves timer, SCI, the host's receiver and the reset circuit on to the CPU's time.
 void Board::AdvancePeripherals() {
   const uint64_t now = cpu_.cycles;
   const auto now_time = static_cast<double>(now);
+  ++advances_;
   timer_.Advance(now);
   sci_.Advance(now_time);
   SerialLine& tx = sci_.tx_line();
@@ -99,6 +183,7 @@ void Board::AdvancePeripherals() {
   if (options_.reset_on_break) {
     if (sci_.rx_line().TakeLongSpace(now_time)) Reset(BoardMode::kBootstrap, "break");
   }
+  next_event_ = ComputeNextEvent();
 }
 
 // Queues the host's bytes on RxD, back to back from now, at the host's bit time.
@@ -111,23 +196,29 @@ void Board::HostSend(const uint8_t* bytes, size_t count, double bit_time) {
     if (observer_ != nullptr) observer_->OnHostTransmit(bytes[i], start, bit_time);
   }
   sci_.RxLineChanged();
+  next_event_ = 0;
 }
 
 // Holds RxD low for `cycles` E cycles from now (or after what is queued).
 void Board::HostSendBreak(double cycles) {
   sci_.rx_line().SendBreak(static_cast<double>(cpu_.cycles), cycles / 10, 10);
   sci_.RxLineChanged();
+  next_event_ = 0;
 }
 
 // Sets the rate the host's receiver samples TxD at; a change is applied at once.
 void Board::SetHostReceiveBitTime(double bit_time) {
-  if (bit_time != host_bit_time_) next_host_check_ = 0;
+  if (bit_time != host_bit_time_) {
+    next_host_check_ = 0;
+    next_event_ = 0;
+  }
   host_bit_time_ = bit_time;
 }
 
 // A new frame on TxD: the host's receiver has something to look at.
 void Board::OnSciTransmit(uint8_t value, bool is_break, double time) {
   next_host_check_ = 0;
+  next_event_ = 0;
   if (observer_ != nullptr) observer_->OnSciTransmit(value, is_break, time);
 }
 
@@ -169,6 +260,7 @@ uint8_t Board::Read(uint16_t address) {
 
 // Writes the memory map; EEPROM writes only latch data for programming.
 void Board::Write(uint16_t address, uint8_t value) {
+  ++writes_;
   if (address < kRamSize) {
     ram_[address] = value;
   } else if (IsRegister(address)) {
@@ -181,10 +273,19 @@ void Board::Write(uint16_t address, uint8_t value) {
 // Reads a register of the block at $1000.
 uint8_t Board::ReadRegister(unsigned offset) {
   const auto now = static_cast<double>(cpu_.cycles);
-  if (offset >= kSciFirst && offset <= kSciLast) return sci_.Read(offset - kSciFirst, now);
-  if (offset >= kTimerFirst && offset <= kTimerLast) return timer_.Read(offset, cpu_.cycles);
+  if (offset >= kSciFirst && offset <= kSciLast) {
+    const uint8_t value = sci_.Read(offset - kSciFirst, now);
+    // A status read moves the SCI on; what it started may be due before the next event.
+    next_event_ = std::min(next_event_, CycleAtOrAfter(sci_.NextEvent(now)));
+    return value;
+  }
+  if (offset >= kTimerFirst && offset <= kTimerLast) {
+    ++volatile_reads_;
+    return timer_.Read(offset, cpu_.cycles);
+  }
   switch (offset) {
     case kPortD: {
+      ++volatile_reads_;
       // PD0 is RxD and PD1 TxD: the pins show the wire levels.
       uint8_t value = registers_[kPortD] & 0x3C;
       if (sci_.rx_line().Level(now)) value |= 0x01;
@@ -209,6 +310,7 @@ uint8_t Board::ReadRegister(unsigned offset) {
 // Writes a register of the block at $1000.
 void Board::WriteRegister(unsigned offset, uint8_t value) {
   const auto now = static_cast<double>(cpu_.cycles);
+  next_event_ = 0;
   if (offset >= kSciFirst && offset <= kSciLast) {
     sci_.Write(offset - kSciFirst, value, now);
     return;
@@ -294,6 +396,7 @@ uint8_t Board::Peek(uint16_t address) const {
 
 // Stores a byte as a programmer would; false when nothing is at the address.
 bool Board::Poke(uint16_t address, uint8_t value) {
+  ++writes_;
   if (address < kRamSize) {
     ram_[address] = value;
     return true;

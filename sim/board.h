@@ -61,8 +61,17 @@ class Board : public Bus, private SciObserver {
   // Runs one instruction (or interrupt, or idle step) and the peripherals after it;
   // returns its E cycles.
   unsigned StepInstruction();
-  // Runs instructions until the cycle counter reaches `target`.
+  // Runs instructions until the cycle counter reaches `target`. A loop that comes back
+  // to where it started with the same registers, having written nothing and seen no
+  // peripheral change, repeats itself exactly until the next peripheral event: its
+  // passes up to there are counted at once instead of executed.
   void RunUntil(uint64_t target);
+  // Returns whether the chip is only waiting: stuck in such a loop or in WAI, so
+  // nothing it does can be seen before NextPeripheralEvent().
+  bool Waiting() const;
+  // Returns the first E cycle at which a peripheral has something to do (a frame on a
+  // wire, an enabled timer interrupt, a long space), UINT64_MAX when none is due.
+  uint64_t NextPeripheralEvent() const;
 
   // The host's side of the wire. Bytes sent by the host at `bit_time` E cycles per bit
   // are queued behind each other from now on.
@@ -85,6 +94,8 @@ class Board : public Bus, private SciObserver {
   // Returns memory as a dump shows it, without read side effects (EEPROM cells even
   // while EELAT is set).
   uint8_t Peek(uint16_t address) const;
+  // Peek for the opcode at `pc`, quick for a program in RAM.
+  uint8_t OpcodeAt(uint16_t pc) const { return pc < kRamSize ? ram_[pc] : Peek(pc); }
   // Stores a byte the way a programmer or loader would: RAM and EEPROM cells directly,
   // registers through a normal write. Returns false when nothing is at the address.
   bool Poke(uint16_t address, uint8_t value);
@@ -105,6 +116,11 @@ class Board : public Bus, private SciObserver {
   uint8_t ReadRegister(unsigned offset);
   void WriteRegister(unsigned offset, uint8_t value);
   void AdvancePeripherals();
+  uint64_t ComputeNextEvent() const;
+  // Counts the passes of a loop proven to repeat itself up to the next event.
+  void SkipRepeatingLoop(uint16_t pc_before, uint64_t target);
+  // Changes that can make a loop's next pass differ from its last one.
+  uint64_t StateChanges() const { return writes_ + advances_ + sci_.changes() + volatile_reads_; }
   bool ProtectedWritable() const;
   void Log(const std::string& message);
   void NoteUnmodelledRegister(unsigned offset);
@@ -128,6 +144,22 @@ class Board : public Bus, private SciObserver {
   LineReceiver host_receiver_;
   double host_bit_time_{0};
   double next_host_check_{0};
+  // The peripherals are moved on only once the CPU reaches this cycle (0: work it out
+  // again after the next instruction).
+  uint64_t next_event_{0};
+  uint64_t writes_{0};
+  uint64_t advances_{0};
+  uint64_t volatile_reads_{0};  // reads whose value depends on the moment (TCNT, PORTD)
+  // The last backward jump: where it went, with what, and when.
+  struct LoopPass {
+    bool valid{false};
+    uint16_t pc{0};
+    Registers registers;
+    uint64_t cycles{0};
+    uint64_t instructions{0};
+    uint64_t changes{0};
+  } loop_;
+  bool waiting_{false};
   std::function<void(const ReceivedCharacter&)> host_receiver_callback_;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -36,6 +37,8 @@ void RequestStop(int) {
 constexpr double kMaxLagSeconds = 0.1;
 // E cycles per slice when unthrottled, between looks at the pty and stdin.
 constexpr uint64_t kUnthrottledSlice = 200000;
+// Longest sleep while the chip only waits (well inside kMaxLagSeconds).
+constexpr double kLongestSleepMs = 50;
 
 // Writes the serial trace and keeps the EEPROM file current.
 class SessionObserver : public BoardObserver {
@@ -220,13 +223,8 @@ int RunPtySession(const SimOptions& options) {
   uint8_t buffer[4096];
 
   while (!context.quit && g_stop_requested == 0) {
-    unsigned transmit_baud = 9600, receive_baud = 9600;
-    link.ReadHostSpeeds(transmit_baud, receive_baud);
-    board.SetHostReceiveBitTime(kEClockHz / receive_baud);
-    for (size_t count; (count = link.ReadHost(buffer, sizeof buffer)) > 0;) {
-      board.HostSend(buffer, count, kEClockHz / transmit_baud);
-    }
-
+    // First the board catches up with the wall clock, so that what the host wrote
+    // meanwhile starts on the wire now and not back when the loop went to sleep.
     uint64_t target = board.now() + kUnthrottledSlice;
     if (options.speed > 0) {
       const double elapsed = std::chrono::duration<double>(Clock::now() - wall_start).count();
@@ -241,6 +239,27 @@ int RunPtySession(const SimOptions& options) {
     }
     board.RunUntil(target);
 
+    unsigned transmit_baud = 9600, receive_baud = 9600;
+    link.ReadHostSpeeds(transmit_baud, receive_baud);
+    board.SetHostReceiveBitTime(kEClockHz / receive_baud);
+    for (size_t count; (count = link.ReadHost(buffer, sizeof buffer)) > 0;) {
+      board.HostSend(buffer, count, kEClockHz / transmit_baud);
+    }
+
+    // Paced, the loop sleeps until the board has something to do: a millisecond while
+    // the chip works, up to kLongestSleepMs while it only waits for the next event
+    // (the host's bytes wake it at once).
+    int timeout_ms = 0;
+    if (options.speed > 0) {
+      timeout_ms = 1;
+      if (board.Waiting()) {
+        const uint64_t next = board.NextPeripheralEvent();
+        const double wait_ms =
+            static_cast<double>(next - std::min(next, board.now())) / cycles_per_second * 1000;
+        timeout_ms = static_cast<int>(std::clamp(wait_ms, 1.0, kLongestSleepMs));
+      }
+    }
+
     pollfd fds[4];
     nfds_t count = 0;
     fds[count++] = {link.master_fd(), POLLIN, 0};
@@ -250,7 +269,7 @@ int RunPtySession(const SimOptions& options) {
     if (listener >= 0) fds[count++] = {listener, POLLIN, 0};
     const nfds_t client_index = client.in >= 0 ? count : 99;
     if (client.in >= 0) fds[count++] = {client.in, POLLIN, 0};
-    if (poll(fds, count, options.speed > 0 ? 1 : 0) <= 0) continue;
+    if (poll(fds, count, timeout_ms) <= 0) continue;
     if (console_index != 99 && (fds[console_index].revents & (POLLIN | POLLHUP)) != 0) {
       console_open = ServeChannel(console, board, context);
     }

@@ -85,7 +85,7 @@ int RunProgram(const SimOptions& options) {
   const char* reason = nullptr;
   for (;;) {
     const Cpu& cpu = board.cpu();
-    if (options.until_swi && cpu.state == CpuState::kRunning && board.Peek(r.pc) == 0x3F) {
+    if (options.until_swi && cpu.state == CpuState::kRunning && board.OpcodeAt(r.pc) == 0x3F) {
       status = 0;
       break;
     }

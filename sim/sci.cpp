@@ -69,6 +69,7 @@ uint8_t Sci::Read(unsigned offset, double now) {
     return Status(now);
   }
   if (offset == kScdr) {
+    ++changes_;
     receive_flags_ = static_cast<uint8_t>(receive_flags_ & ~armed_flags_);
     armed_flags_ = 0;
     return rdr_;
@@ -111,6 +112,7 @@ void Sci::Write(unsigned offset, uint8_t value, double now) {
 // Loads the shift register at `start` with a break character or the buffered byte.
 void Sci::StartShift(double start) {
   if ((sccr2_ & kSccr2Te) == 0) return;
+  ++changes_;
   const double bit = BitTime();
   if ((sccr2_ & kSccr2Sbk) != 0) {
     shifter_busy_until_ = tx_line_.SendBreak(start, bit, 10);
@@ -129,6 +131,7 @@ void Sci::StartShift(double start) {
 
 // Stores a received character in SCDR, or flags an overrun when SCDR is still full.
 void Sci::Deliver(const ReceivedCharacter& character) {
+  ++changes_;
   const bool enabled = (sccr2_ & kSccr2Re) != 0;
   bool stored = false;
   if (enabled) {
@@ -165,7 +168,19 @@ void Sci::Advance(double now) {
     const std::optional<double> edge = rx_line_.NextFallingEdge(idle_due_ - 10 * BitTime());
     if (!edge || *edge > idle_due_) receive_flags_ |= kScsrIdle;
     idle_due_ = -1;
+    ++changes_;
   }
+}
+
+// The transmitter's next frame boundary (TC and TDRE follow it), the receiver's next
+// sample of a stop bit and the idle check, whichever comes first.
+double Sci::NextEvent(double now) const {
+  double next = next_receive_check_;
+  if ((sccr2_ & kSccr2Te) != 0 && shifter_busy_until_ > now && shifter_busy_until_ < next) {
+    next = shifter_busy_until_;
+  }
+  if (idle_due_ >= 0 && idle_due_ < next) next = idle_due_;
+  return next;
 }
 
 // Returns whether an enabled SCI interrupt source is set.

@@ -53,6 +53,12 @@ class Sci {
   uint8_t Peek(unsigned offset, double now) const;
   // Completes transmissions and receptions up to `now`.
   void Advance(double now);
+  // Returns the earliest time after which Advance has work or a status bit changes by
+  // itself (a frame ends on TxD, a character's stop bit is sampled, the line turns
+  // idle); infinity when nothing is under way.
+  double NextEvent(double now) const;
+  // Counts every change of state the SCI made by itself or by a read.
+  uint64_t changes() const { return changes_; }
   // Returns whether an enabled SCI interrupt condition holds.
   bool InterruptPending(double now) const;
   // Returns the E cycles per bit that the BAUD register selects.
@@ -61,6 +67,8 @@ class Sci {
   // The wire from the host (RxD) and to the host (TxD).
   SerialLine& rx_line() { return rx_line_; }
   SerialLine& tx_line() { return tx_line_; }
+  const SerialLine& rx_line() const { return rx_line_; }
+  const SerialLine& tx_line() const { return tx_line_; }
   // Tells the receiver that new frames were queued on RxD.
   void RxLineChanged() { next_receive_check_ = 0; }
   // Returns the byte waiting in the transmit buffer behind the shift register, if any.
@@ -91,6 +99,7 @@ class Sci {
   uint8_t armed_flags_{0};    // receive flags seen by the last SCSR read
   double idle_due_{-1};       // when IDLE is set if no new character starts
   double next_receive_check_{0};
+  uint64_t changes_{0};
 };
 
 }  // namespace morva::sim

@@ -68,6 +68,18 @@ std::optional<double> SerialLine::TakeLongSpace(double now) {
   return end;
 }
 
+// The end of the earliest long space queued, or of the space still open at the end of
+// the queue once it is long enough.
+std::optional<double> SerialLine::NextLongSpaceEnd() const {
+  std::optional<double> next;
+  if (!long_space_ends_.empty()) next = long_space_ends_.front();
+  if (low_since_ && long_space_length_ > 0 && tracked_end_ - *low_since_ >= long_space_length_ &&
+      (!next || tracked_end_ < *next)) {
+    next = tracked_end_;
+  }
+  return next;
+}
+
 // Returns the level of the line at t: mark (true) outside the queued frames.
 bool SerialLine::Level(double t) const {
   for (const LineFrame& frame : frames_) {

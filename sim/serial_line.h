@@ -49,6 +49,8 @@ class SerialLine {
 
   // The minimum length of a space that counts as a break for the reset circuit.
   void SetLongSpaceLength(double cycles) { long_space_length_ = cycles; }
+  // Returns when TakeLongSpace will next have a space to give, or nullopt.
+  std::optional<double> NextLongSpaceEnd() const;
   // Returns and forgets the end time of the earliest long space that ended by `now`.
   std::optional<double> TakeLongSpace(double now);
 

@@ -59,12 +59,18 @@ uint8_t Timer::Read(unsigned offset, uint64_t now) const {
       return tctl2_;
     case 0x22:
       return tmsk1_;
-    case 0x23:
-      return tflg1_;
+    case 0x23: {
+      uint8_t tflg1 = 0, tflg2 = 0;
+      FlagsAt(now, tflg1, tflg2);
+      return tflg1;
+    }
     case 0x24:
       return tmsk2_;
-    case 0x25:
-      return tflg2_;
+    case 0x25: {
+      uint8_t tflg1 = 0, tflg2 = 0;
+      FlagsAt(now, tflg1, tflg2);
+      return tflg2;
+    }
     case 0x26:
       return pactl_;
     case 0x27:
@@ -129,23 +135,53 @@ void Timer::Write(unsigned offset, uint8_t value, uint64_t now, bool protected_w
   }
 }
 
-// Sets OCxF, TOF and RTIF for every event between the last call and `now`.
-void Timer::Advance(uint64_t now) {
+// Works out OCxF, TOF and RTIF as they stand at `now`, without moving the timer on.
+void Timer::FlagsAt(uint64_t now, uint8_t& tflg1, uint8_t& tflg2) const {
+  tflg1 = tflg1_;
+  tflg2 = tflg2_;
   if (now <= last_cycle_) return;
-  last_cycle_ = now;
   const uint64_t ticks = Ticks(now);
   if (ticks != last_ticks_) {
     for (unsigned i = 0; i < 5; ++i) {
-      if (CounterPassed(last_ticks_, ticks, compare_[i])) tflg1_ |= static_cast<uint8_t>(0x80 >> i);
+      if (CounterPassed(last_ticks_, ticks, compare_[i])) tflg1 |= static_cast<uint8_t>(0x80 >> i);
     }
-    if ((ticks >> 16) != (last_ticks_ >> 16)) tflg2_ |= kTflg2Tof;
-    last_ticks_ = ticks;
+    if ((ticks >> 16) != (last_ticks_ >> 16)) tflg2 |= kTflg2Tof;
   }
+  if (now >= rti_next_) tflg2 |= kTflg2Rtif;
+}
+
+// Sets OCxF, TOF and RTIF for every event between the last call and `now`.
+void Timer::Advance(uint64_t now) {
+  if (now <= last_cycle_) return;
+  FlagsAt(now, tflg1_, tflg2_);
+  last_cycle_ = now;
+  last_ticks_ = Ticks(now);
   if (now >= rti_next_) {
-    tflg2_ |= kTflg2Rtif;
     const uint64_t period = RtiPeriod(pactl_);
     rti_next_ += ((now - rti_next_) / period + 1) * period;
   }
+}
+
+// The earliest moment an enabled timer interrupt's flag gets set, if any flag can.
+uint64_t Timer::NextInterruptEvent(uint64_t now) const {
+  uint8_t tflg1 = 0, tflg2 = 0;
+  FlagsAt(now, tflg1, tflg2);
+  uint64_t next = kNoTimerEvent;
+  const auto consider = [&next](uint64_t cycle) {
+    if (cycle < next) next = cycle;
+  };
+  if ((tmsk2_ & kTflg2Rtif) != 0 && (tflg2 & kTflg2Rtif) == 0) consider(rti_next_);
+  const uint64_t ticks = now > last_cycle_ ? Ticks(now) : last_ticks_;
+  if ((tmsk2_ & kTflg2Tof) != 0 && (tflg2 & kTflg2Tof) == 0) {
+    consider(CycleOfTick((ticks | 0xFFFF) + 1));
+  }
+  for (unsigned i = 0; i < 5; ++i) {
+    const auto bit = static_cast<uint8_t>(0x80 >> i);
+    if ((tmsk1_ & bit) == 0 || (tflg1 & bit) != 0) continue;
+    const auto distance = static_cast<uint16_t>(compare_[i] - static_cast<uint16_t>(ticks + 1));
+    consider(CycleOfTick(ticks + 1 + distance));
+  }
+  return next;
 }
 
 // Returns the vector of the highest-priority timer flag whose interrupt is enabled, or 0.

@@ -14,6 +14,8 @@ constexpr uint8_t kTflg1Oc4f = 0x10;
 constexpr uint8_t kTflg2Tof = 0x80;
 constexpr uint8_t kTflg2Rtif = 0x40;
 
+constexpr uint64_t kNoTimerEvent = UINT64_MAX;
+
 class Timer {
  public:
   void Reset(uint64_t now);
@@ -23,12 +25,22 @@ class Timer {
   void Write(unsigned offset, uint8_t value, uint64_t now, bool protected_writable);
   // Sets the flags of compares and overflows that happened up to `now`.
   void Advance(uint64_t now);
+  // Returns the first E cycle after `now` at which a flag whose interrupt is enabled
+  // would be set, or kNoTimerEvent. Flags nobody can see yet need no event: a read
+  // works them out for its own moment.
+  uint64_t NextInterruptEvent(uint64_t now) const;
   // Returns the vector of the highest-priority enabled timer interrupt, or 0.
   uint16_t PendingVector() const;
   // Returns TCNT at `now`.
   uint16_t Counter(uint64_t now) const { return static_cast<uint16_t>(Ticks(now)); }
 
  private:
+  // The TFLG1 and TFLG2 values at `now`, with the events since the last Advance.
+  void FlagsAt(uint64_t now, uint8_t& tflg1, uint8_t& tflg2) const;
+  // Returns the first E cycle at which the counter reaches `ticks`.
+  uint64_t CycleOfTick(uint64_t ticks) const {
+    return base_cycle_ + (ticks - base_ticks_) * Prescale();
+  }
   uint64_t Ticks(uint64_t now) const { return base_ticks_ + (now - base_cycle_) / Prescale(); }
   // PR1:PR0 = 00, 01, 10, 11 divide E by 1, 4, 8, 16.
   unsigned Prescale() const { return kPrescale[tmsk2_ & 3]; }
