@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +51,10 @@ std::string StepSource(int steps) {
 }
 
 struct Options {
-  std::string vim;     // "" = no vim figures
-  std::string eeprom;  // the simulated board's EEPROM file ("" = a fresh one)
+  std::string vim;               // "" = no vim figures
+  std::string nano;              // "" = no nano figures
+  std::string previous_hc11sim;  // the previous release's simulator ("" = none)
+  std::string eeprom;            // the simulated board's EEPROM file ("" = a fresh one)
   int moves{20};
   int typed{8};
   int steps{20};
@@ -86,14 +89,18 @@ double PumpUntilQuiet(TerminalSession& session, int quiet_ms, int limit_ms = 200
   return last;
 }
 
-// The cursor keys as the terminal sends them: the application form once the program
-// switched the cursor keys to it (DECCKM, as vim does), the normal form otherwise.
-std::string CursorRight(const TerminalSession& session) {
+// A cursor key ('A' up, 'B' down, 'C' right) as the terminal sends it: the application
+// form once the program switched the cursor keys to it (DECCKM, as vim does), the
+// normal form otherwise.
+std::string CursorKey(const TerminalSession& session, char direction) {
   const std::string& out = session.Output();
   const size_t on = out.rfind("\x1b[?1h");
   const size_t off = out.rfind("\x1b[?1l");
   const bool application = on != std::string::npos && (off == std::string::npos || off < on);
-  return application ? "\x1bOC" : "\x1b[C";
+  return std::string(application ? "\x1bO" : "\x1b[") + direction;
+}
+std::string CursorRight(const TerminalSession& session) {
+  return CursorKey(session, 'C');
 }
 
 // The bytes as C escapes, so that a sample can be shown on a terminal.
@@ -198,6 +205,118 @@ constexpr int kLine = 10;
 constexpr int kTypingColumn = 26;
 constexpr int kMovesMax = kTypingColumn - 1;
 constexpr int kTypedMax = 9;
+
+// A source of 60 lines for moving down and scrolling: the table example three times.
+std::string LongSource() {
+  std::ifstream in(std::filesystem::path(MORVA_SOURCE_DIR) / "examples" / "TABLE.ASS",
+                   std::ios::binary);
+  const std::string table((std::istreambuf_iterator<char>(in)), {});
+  std::string text;
+  for (int copy = 1; copy <= 3; ++copy) {
+    std::string part = table;
+    // Each copy's labels get their own suffix, so the source still assembles.
+    for (const char* label : {"RESULT", "MAIN", "NEXT", "SQUARE", "TABLE"}) {
+      const std::string name = label;
+      for (size_t at = 0; (at = part.find(name, at)) != std::string::npos; at += name.size() + 1) {
+        if (at > 0 && std::isalpha(static_cast<unsigned char>(part[at - 1]))) continue;
+        part.insert(at + name.size(), std::to_string(copy));
+      }
+    }
+    if (copy > 1) {
+      const size_t org = part.find("ORG  $B700");
+      if (org != std::string::npos) part.replace(org, 10, "ORG  $B7" + std::to_string(copy) + "0");
+    }
+    text += part;
+  }
+  return text;
+}
+
+constexpr char kLongFile[] = "LONG.ASS";
+constexpr int kDownMoves = 8;     // from line 5, inside every editor's window
+constexpr int kToTheBottom = 30;  // then far enough that every further down scrolls
+constexpr int kScrolls = 5;
+
+// Bytes per cursor-down inside the window and per one-line scroll, in a session that
+// shows the long source with the cursor on line 1; prints both figures as
+// `prefix`_bytes_per_cursor_down and `prefix`_bytes_per_scroll.
+void MovementFigures(TerminalSession& session, const std::string& prefix) {
+  const auto down = [&] { return CursorKey(session, 'B'); };
+  for (int i = 1; i < 5; ++i) session.Send(down());
+  PumpUntilQuiet(session, 500);
+  Figure(prefix + "_bytes_per_cursor_down",
+         BytesPerKey(session, prefix + ", one cursor-down,", down, kDownMoves));
+  for (int i = 0; i < kToTheBottom; ++i) {
+    session.Send(down());
+    PumpUntilQuiet(session, 60);
+  }
+  Figure(prefix + "_bytes_per_scroll",
+         BytesPerKey(session, prefix + ", one line scrolled,", down, kScrolls));
+}
+
+// MORVA, vim and nano on the long source in the same terminal: down-moves and scrolls.
+bool Movements(const Options& options) {
+  ScratchDirectory scratch;
+  {
+    std::ofstream out(scratch.path / kLongFile, std::ios::binary);
+    out << LongSource();
+  }
+  {
+    auto session = StartMorva(scratch.path, kLongFile, "/nonexistent");
+    bool key_sent = false;
+    const bool ready = session->WaitFor(
+        [&] {
+          const std::string screen = session->ScreenText();
+          if (!key_sent && (screen.find("PRESS RESET-KEY") != std::string::npos ||
+                            screen.find("TRANSMIT - RESET") != std::string::npos)) {
+            session->Send(kEsc);
+            key_sent = true;
+          }
+          return screen.find("LINE:") != std::string::npos;
+        },
+        30000);
+    if (!ready) {
+      std::fprintf(stderr, "morva did not show %s:\n%s\n", kLongFile,
+                   session->ScreenText().c_str());
+      return false;
+    }
+    PumpUntilQuiet(*session, 1500);
+    // The file set-up may have put the cursor on the first code line: back to line 1.
+    for (int i = 0; i < 12; ++i) session->Send(CursorKey(*session, 'A'));
+    PumpUntilQuiet(*session, 500);
+    MovementFigures(*session, "morva");
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> peers = {
+      {"vim", {options.vim, "-u", "NONE", "-i", "NONE", "-N", "-n", kLongFile}},
+      {"nano", {options.nano, "--ignorercfiles", kLongFile}}};
+  for (const auto& [name, argv] : peers) {
+    if (argv[0].empty()) continue;
+    SessionOptions session_options;
+    session_options.argv = argv;
+    session_options.directory = scratch.path.string();
+    TerminalSession session(session_options);
+    if (!session.WaitForText("TABLE", 20000)) {
+      std::fprintf(stderr, "%s did not start:\n%s\n", name.c_str(), session.ScreenText().c_str());
+      return false;
+    }
+    PumpUntilQuiet(session, 1500);
+    MovementFigures(session, name);
+    if (name == "nano") {
+      // The typed key on the same line as the others: line 10, column 26.
+      session.Send(
+          "\x1f"
+          "10,26\r");  // Ctrl-_ : go to line and column
+      PumpUntilQuiet(session, 500);
+      Figure("nano_bytes_per_typed_key",
+             BytesPerKey(
+                 session, "nano, one typed key,", [] { return "x"; }, 8));
+      session.Send("\x18n");  // Ctrl-X, and do not save
+    } else {
+      session.Send("\x1b:q!\r");
+    }
+    session.WaitExit(5000);
+  }
+  return true;
+}
 
 // MORVA without a board: idle CPU, then bytes per cursor move and per typed key.
 bool MorvaWithoutBoard(const Options& options) {
@@ -372,6 +491,54 @@ bool MorvaOnTheBoard(const Options& options) {
   return true;
 }
 
+// The simulator `program`, paced at 2 MHz, with the talker waiting for a command: MORVA
+// links (the talker is in the EEPROM file already) and is then killed, so that nothing
+// talks to the chip any more. Returns the percent of a core the simulator uses, or -1.
+double WaitingSimulatorCpu(const Options& options, const std::string& program) {
+  ScratchDirectory scratch;
+  Hc11SimOptions sim_options;
+  sim_options.reset_on_break = true;
+  sim_options.speed = 1.0;
+  sim_options.eeprom_path = options.eeprom;
+  sim_options.program = program;
+  Hc11SimRunner sim(sim_options);
+  if (!sim.Started()) {
+    std::fprintf(stderr, "%s did not start: %s\n", program.c_str(), sim.LastError().c_str());
+    return -1;
+  }
+  {
+    std::ofstream out(scratch.path / "STEPS.ASS", std::ios::binary);
+    out << StepSource(4);
+  }
+  {
+    auto session = StartMorva(scratch.path, "STEPS.ASS", sim.LinkPath());
+    bool key_sent = false;
+    const bool linked = session->WaitFor(
+        [&] {
+          const std::string screen = session->ScreenText();
+          if (!key_sent && screen.find("UPLOAD OKAY") != std::string::npos) {
+            session->Send(kEsc);
+            key_sent = true;
+          }
+          return screen.find("TAVIN -> COM2") != std::string::npos;
+        },
+        120000);
+    if (!linked) {
+      std::fprintf(stderr, "morva did not link to %s:\n%s\n", program.c_str(),
+                   session->ScreenText().c_str());
+      return -1;
+    }
+    PumpUntilQuiet(*session, 500, 3000);
+  }
+  // MORVA is gone; whatever reply was under way is out after a second.
+  usleep(1000000);
+  const double before = CpuSeconds(sim.pid());
+  const double start = NowMs();
+  usleep(static_cast<useconds_t>(options.idle_seconds * 1e6));
+  const double elapsed = (NowMs() - start) / 1000.0;
+  return (CpuSeconds(sim.pid()) - before) / elapsed * 100.0;
+}
+
 // Reads the options; returns nullopt (with a message) on a bad one.
 std::optional<Options> ParseOptions(int argc, char** argv) {
   Options options;
@@ -384,6 +551,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     const std::string value = argv[++i];
     if (name == "--vim") {
       options.vim = value;
+    } else if (name == "--nano") {
+      options.nano = value;
+    } else if (name == "--previous-hc11sim") {
+      options.previous_hc11sim = value;
     } else if (name == "--eeprom") {
       options.eeprom = value;
     } else if (name == "--moves") {
@@ -413,6 +584,19 @@ int main(int argc, char** argv) {
   }
   bool ok = MorvaWithoutBoard(*options);
   if (ok && !options->vim.empty()) ok = Vim(*options);
+  if (ok) ok = Movements(*options);
   if (ok) ok = MorvaOnTheBoard(*options);
+  if (ok && !options->eeprom.empty()) {
+    std::fprintf(stderr, "hc11sim paced, the talker waiting, %.0f s ...\n", options->idle_seconds);
+    const double percent = WaitingSimulatorCpu(*options, "");
+    ok = percent >= 0;
+    if (ok) Figure("hc11sim_waiting_cpu_percent", percent);
+    if (ok && !options->previous_hc11sim.empty()) {
+      std::fprintf(stderr, "the previous hc11sim, the same way ...\n");
+      const double before = WaitingSimulatorCpu(*options, options->previous_hc11sim);
+      ok = before >= 0;
+      if (ok) Figure("hc11sim_before_waiting_cpu_percent", before);
+    }
+  }
   return ok ? 0 : 1;
 }

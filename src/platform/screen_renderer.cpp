@@ -1,5 +1,7 @@
 #include "platform/screen_renderer.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace morva {
@@ -18,9 +20,10 @@ constexpr Rgb kCgaPalette[16] = {
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
 
-// Cells above this number are drawn with the cursor hidden, so that a large update
-// never shows the cursor travelling across the screen.
-constexpr int kHideCursorAbove = 16;
+// Updates longer than this are drawn with the cursor hidden, so that a large one never
+// shows the cursor travelling across the screen; a few cells and a short jump are
+// over before the eye could follow.
+constexpr size_t kHideCursorAboveBytes = 128;
 
 void AppendNumber(std::string& out, int value) {
   out += std::to_string(value);
@@ -58,6 +61,58 @@ void AppendCursorPosition(std::string& out, int column, int row) {
     AppendNumber(out, column);
   }
   out += 'H';
+}
+
+// A control sequence with one count: ESC [ count final, the count left out when it is 1.
+std::string CountSequence(int count, char final) {
+  std::string out = "\x1b[";
+  if (count != 1) AppendNumber(out, count);
+  out += final;
+  return out;
+}
+
+// The shorter of two ways.
+const std::string& Shorter(const std::string& a, const std::string& b) {
+  return b.size() < a.size() ? b : a;
+}
+
+// Moves the cursor up or down by `rows` (negative: up) in its column. The output is
+// raw (no CR added to LF), so a line feed is one row down.
+std::string VerticalMove(int rows, int to_row) {
+  if (rows == 0) return {};
+  std::string absolute = CountSequence(to_row, 'd');  // VPA
+  if (rows < 0) return Shorter(CountSequence(-rows, 'A'), absolute);
+  std::string feeds(static_cast<size_t>(rows), '\n');
+  return Shorter(Shorter(feeds, CountSequence(rows, 'B')), absolute);
+}
+
+// Moves the cursor within its row from `from` (0: not known) to `to`.
+std::string HorizontalMove(int from, int to) {
+  if (from == to) return {};
+  std::string best = CountSequence(to, 'G');  // CHA
+  std::string carriage = "\r";
+  if (to > 1) carriage += CountSequence(to - 1, 'C');
+  best = Shorter(best, carriage);
+  if (from >= 1 && to > from) best = Shorter(best, CountSequence(to - from, 'C'));
+  if (from >= 1 && to < from) {
+    best = Shorter(best, CountSequence(from - to, 'D'));
+    if (from - to <= 3) best = Shorter(best, std::string(static_cast<size_t>(from - to), '\b'));
+  }
+  return best;
+}
+
+// The fewest bytes that move the cursor from (from_column, from_row) to (column, row);
+// from_column 0 means the column is not known (after the last column was written).
+std::string CursorMove(int from_column, int from_row, int column, int row) {
+  std::string absolute;
+  AppendCursorPosition(absolute, column, row);
+  std::string relative = VerticalMove(row - from_row, row) + HorizontalMove(from_column, column);
+  return relative.size() < absolute.size() ? relative : absolute;
+}
+
+// Erasing this many blanks with ECH costs fewer bytes than writing them.
+int EraseCost(int count) {
+  return static_cast<int>(CountSequence(count, 'X').size());
 }
 
 }  // namespace
@@ -106,10 +161,6 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
   bool want_cursor = next.cursor_shape == CursorShape::kNormal;
   bool cursor_was_visible = !full && shown.cursor_shape == CursorShape::kNormal;
   bool cursor_visible = cursor_was_visible;
-  if (cursor_visible && changed > kHideCursorAbove) {
-    out += "\x1b[?25l";
-    cursor_visible = false;
-  }
   if (full) {
     // Default colours for whatever lies beyond 80 x 25 on a larger terminal.
     out += "\x1b[0m\x1b[H\x1b[2J";
@@ -134,10 +185,15 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
   int at_column = full ? 1 : shown.cursor_column;
   int at_row = full ? 1 : shown.cursor_row;
   for (int row = 1; row <= kScreenRows; ++row) {
+    const size_t row_start = static_cast<size_t>((row - 1) * kScreenColumns);
+    const auto changed_at = [&](int column) {
+      const size_t index = row_start + static_cast<size_t>(column - 1);
+      return full || shown.cells[index] != next.cells[index];
+    };
     for (int column = 1; column <= kScreenColumns; ++column) {
-      size_t index = static_cast<size_t>((row - 1) * kScreenColumns + (column - 1));
+      size_t index = row_start + static_cast<size_t>(column - 1);
       uint16_t cell = next.cells[index];
-      if (!full && shown.cells[index] == cell) continue;
+      if (!changed_at(column)) continue;
       if (at_row != row || at_column != column) {
         // A short gap of unchanged cells in the current colours is cheaper to
         // write again than to jump over.
@@ -152,12 +208,8 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
           for (int c = at_column; c < column; ++c) {
             AppendGlyph(out, CellCharacter(next.cells[index - static_cast<size_t>(column - c)]));
           }
-        } else if (at_row == row && at_column >= 1 && at_column < column) {
-          out += "\x1b[";
-          if (column - at_column > 1) AppendNumber(out, column - at_column);
-          out += 'C';
         } else {
-          AppendCursorPosition(out, column, row);
+          out += CursorMove(at_column, at_row, column, row);
         }
       }
       uint8_t attribute = CellAttribute(cell);
@@ -165,15 +217,102 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
         out += AttributeSgr(now.attribute, attribute, options.truecolor);
         now.attribute = attribute;
       }
+      at_row = row;
+      // A stretch of changed cells in one colour that is mostly blank (a line drawn in
+      // new colours): erasing all of it first and then writing only its other
+      // characters can be shorter than writing it cell by cell.
+      int stretch_end = column;
+      while (stretch_end <= kScreenColumns && changed_at(stretch_end) &&
+             CellAttribute(next.cells[row_start + stretch_end - 1]) == attribute) {
+        ++stretch_end;
+      }
+      if (stretch_end - column > 4) {
+        const auto blank = [&](int c) {
+          return CellCharacter(next.cells[row_start + c - 1]) == ' ';
+        };
+        const auto skip_cost = [](int count) {
+          return std::min(count, static_cast<int>(CountSequence(count, 'C').size()));
+        };
+        int cell_by_cell = 0;
+        int erase_first = EraseCost(stretch_end - column);
+        for (int c = column; c < stretch_end;) {
+          if (blank(c)) {
+            int run_end = c;
+            while (run_end < stretch_end && blank(run_end)) ++run_end;
+            const int count = run_end - c;
+            const bool inside = run_end < stretch_end;
+            cell_by_cell += std::min(count, EraseCost(count) + (inside ? skip_cost(count) : 0));
+            if (inside) erase_first += skip_cost(count);
+            c = run_end;
+          } else {
+            std::string glyph;
+            AppendGlyph(glyph, CellCharacter(next.cells[row_start + c - 1]));
+            cell_by_cell += static_cast<int>(glyph.size());
+            erase_first += static_cast<int>(glyph.size());
+            ++c;
+          }
+        }
+        if (erase_first < cell_by_cell) {
+          out += CountSequence(stretch_end - column, 'X');
+          int at = column;
+          for (int c = column; c < stretch_end; ++c) {
+            now.cells[row_start + c - 1] = next.cells[row_start + c - 1];
+            if (blank(c)) continue;
+            if (c > at) {
+              const int gap = c - at;
+              out += gap <= static_cast<int>(CountSequence(gap, 'C').size())
+                         ? std::string(static_cast<size_t>(gap), ' ')
+                         : CountSequence(gap, 'C');
+            }
+            AppendGlyph(out, CellCharacter(next.cells[row_start + c - 1]));
+            at = c + 1;
+          }
+          at_column = at <= kScreenColumns ? at : 0;
+          column = stretch_end - 1;
+          continue;
+        }
+      }
+      if (CellCharacter(cell) == ' ') {
+        // A run of blanks in one colour: erased with ECH where that is shorter than
+        // writing them (the terminal erases in the current background colour). The
+        // run counts up to its last changed cell.
+        int end = column;  // one past the run's last changed cell
+        for (int c = column; c <= kScreenColumns && next.cells[row_start + c - 1] == cell; ++c) {
+          if (changed_at(c)) end = c + 1;
+        }
+        const int count = end - column;
+        int next_changed = end;
+        while (next_changed <= kScreenColumns && !changed_at(next_changed)) ++next_changed;
+        // After ECH the cursor is still at the run's start, not past it.
+        int extra = 0;
+        if (next_changed <= kScreenColumns) {
+          extra = static_cast<int>(CursorMove(column, row, next_changed, row).size()) -
+                  (next_changed == end
+                       ? 0
+                       : static_cast<int>(std::min(CursorMove(end, row, next_changed, row).size(),
+                                                   static_cast<size_t>(next_changed - end))));
+        }
+        if (count > 1 && EraseCost(count) + extra < count) {
+          out += CountSequence(count, 'X');
+          for (int c = column; c < end; ++c) now.cells[row_start + c - 1] = cell;
+          at_column = column;
+          column = end - 1;
+          continue;
+        }
+      }
       AppendGlyph(out, CellCharacter(cell));
       now.cells[index] = cell;
-      at_row = row;
       // After the last column the cursor stays there (autowrap off) or moves on (a
       // wider terminal): not known.
       at_column = column < kScreenColumns ? column + 1 : 0;
     }
   }
 
+  // A large update is drawn with the cursor hidden, so that it is not seen travelling.
+  if (cursor_visible && out.size() > kHideCursorAboveBytes) {
+    out.insert(0, "\x1b[?25l");
+    cursor_visible = false;
+  }
   if (save_cursor) {
     out +=
         "\x1b"
@@ -184,7 +323,7 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
   }
   if (want_cursor) {
     if (at_row != next.cursor_row || at_column != next.cursor_column) {
-      AppendCursorPosition(out, next.cursor_column, next.cursor_row);
+      out += CursorMove(at_column, at_row, next.cursor_column, next.cursor_row);
     }
     if (!cursor_visible) out += "\x1b[?25h";
     now.cursor_column = next.cursor_column;

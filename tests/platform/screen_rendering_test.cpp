@@ -183,5 +183,104 @@ TEST(RenderChanges, WiderTerminalKeepsTheScreenTopLeft) {
   }
 }
 
+// Frames made of few characters and colours, with long blank runs: erasing, the
+// erase-then-write of a stretch and every kind of cursor move get exercised, and the
+// terminal must end up showing the video memory (erased cells in their background).
+TEST(RenderChanges, BlankRunsAndShortMovesLeaveTheTerminalEqualToTheVideoMemory) {
+  std::mt19937 random(99);
+  VideoMemory video;
+  EmulatedTerminal terminal;
+  terminal.Write("\x1b[?7l");  // the console turns autowrap off
+  TerminalFrame shown;
+  const uint8_t attributes[] = {0x1F, 0x3F, 0x70};
+  for (int round = 0; round < 300; ++round) {
+    const int stretches = static_cast<int>(random() % 4);
+    for (int i = 0; i < stretches; ++i) {
+      const int row = 1 + static_cast<int>(random() % kScreenRows);
+      const int first = 1 + static_cast<int>(random() % kScreenColumns);
+      const int length = 1 + static_cast<int>(random() % 60);
+      const uint8_t attribute = attributes[random() % 3];
+      for (int column = first; column < first + length && column <= kScreenColumns; ++column) {
+        const uint8_t character =
+            random() % 5 == 0 ? static_cast<uint8_t>('a' + random() % 3) : ' ';
+        video.At(column, row) = MakeCell(character, attribute);
+      }
+    }
+    video.cursor_column = 1 + static_cast<int>(random() % kScreenColumns);
+    video.cursor_row = 1 + static_cast<int>(random() % kScreenRows);
+    RenderResult result = RenderChanges(shown, video, RenderOptions{});
+    terminal.Write(result.bytes);
+    shown = result.shown;
+    SCOPED_TRACE(round);
+    ExpectTerminalShows(terminal, video);
+  }
+}
+
+struct LineCase {
+  const char* name;
+  const char* text;   // the line's characters in columns 13-57
+  size_t most_bytes;  // what drawing it in new colours may cost at most
+};
+
+// The cursor line of the source window moving down: the old line goes back to the
+// window's colours, the new one gets the highlight. Blanks are erased, not written.
+TEST(RenderChanges, ALineInNewColoursErasesItsBlanks) {
+  const LineCase cases[] = {
+      // Written cell by cell each would cost 45 bytes and the colours.
+      {"empty line", "", 17},
+      {"short code line", "        INCB", 25},
+      {"code and comment", "NEXT    JSR  SQUARE   A = B * B", 48},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoMemory video;
+    for (int column = 13; column <= 57; ++column) video.At(column, 10) = MakeCell(' ', 0x1F);
+    for (size_t i = 0; c.text[i] != '\0'; ++i) {
+      video.At(13 + static_cast<int>(i), 10) = MakeCell(static_cast<uint8_t>(c.text[i]), 0x1F);
+    }
+    video.cursor_column = 13;
+    video.cursor_row = 10;
+    EmulatedTerminal terminal;
+    RenderResult first = RenderChanges(TerminalFrame{}, video, RenderOptions{});
+    terminal.Write(first.bytes);
+    for (int column = 13; column <= 57; ++column) {
+      video.At(column, 10) = MakeCell(CellCharacter(video.At(column, 10)), 0x3F);
+    }
+    RenderResult highlighted = RenderChanges(first.shown, video, RenderOptions{});
+    terminal.Write(highlighted.bytes);
+    ExpectTerminalShows(terminal, video);
+    EXPECT_LE(highlighted.bytes.size(), c.most_bytes)
+        << ::testing::PrintToString(highlighted.bytes);
+  }
+}
+
+struct MoveCase {
+  int from_column, from_row, to_column, to_row;
+  const char* expected;
+};
+
+// The cursor goes where the next cell is by the shortest sequence that gets it there.
+TEST(RenderChanges, TheCursorMovesByTheShortestSequence) {
+  const MoveCase cases[] = {
+      {30, 10, 30, 11, "\n"},          // one row down: a line feed (output is raw)
+      {30, 10, 30, 9, "\x1b[A"},       // one row up
+      {30, 10, 27, 10, "\b\b\b"},      // a few columns back
+      {30, 10, 1, 10, "\r"},           // the left edge
+      {70, 10, 13, 11, "\n\x1b[13G"},  // the start of the next line
+      {30, 3, 40, 20, "\x1b[20;40H"},  // far away: absolute
+  };
+  for (const MoveCase& c : cases) {
+    VideoMemory video;
+    video.cursor_column = c.from_column;
+    video.cursor_row = c.from_row;
+    TerminalFrame shown = RenderChanges(TerminalFrame{}, video, RenderOptions{}).shown;
+    video.cursor_column = c.to_column;
+    video.cursor_row = c.to_row;
+    EmulatedTerminal terminal;
+    EXPECT_EQ(RenderChanges(shown, video, RenderOptions{}).bytes, c.expected)
+        << c.to_column << "," << c.to_row;
+  }
+}
+
 }  // namespace
 }  // namespace morva

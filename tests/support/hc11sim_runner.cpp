@@ -55,7 +55,7 @@ Hc11SimRunner::Hc11SimRunner(const Hc11SimOptions& options) {
   temp_dir_ = pattern;
   link_path_ = temp_dir_ + "/link";
 
-  std::vector<std::string> arguments = {Hc11SimPath(),
+  std::vector<std::string> arguments = {options.program.empty() ? Hc11SimPath() : options.program,
                                         "--link",
                                         link_path_,
                                         "--part",

@@ -34,6 +34,7 @@ struct Hc11SimOptions {
   std::optional<double> program_threshold_ms;  // shortest EEPROM pulse that takes (2 ms)
   std::string trace_path;                      // --trace FILE ("-" = standard error); "" = none
   std::vector<std::string> extra_arguments;    // passed as they are
+  std::string program;  // the simulator to start; "" = $MORVA_BUILD_DIR/sim/hc11sim
 };
 
 struct Hc11Registers {
