@@ -110,4 +110,8 @@ int Application::SerialDescriptor() {
   return target_->SerialDescriptor();
 }
 
+int Application::AwaitedMemoryBytes() {
+  return target_->AwaitedMemoryBytes();
+}
+
 }  // namespace morva

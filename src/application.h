@@ -55,6 +55,7 @@ class Application : public EditorHooks {
   void HelpViewer() override;
   int FindDialog(char entry_letter) override;
   int SerialDescriptor() override;
+  int AwaitedMemoryBytes() override;
 
  private:
   Frame& frame_;

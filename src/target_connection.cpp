@@ -114,6 +114,11 @@ void TargetConnection::TakePortBack() {
   FlushPort(link_, frame_.com_port);
 }
 
+int TargetConnection::AwaitedMemoryBytes() const {
+  if (link_.memory_count >= kMemoryReplyBytes) return 0;
+  return static_cast<int>(kMemoryReplyBytes - link_.memory_count);
+}
+
 int TargetConnection::SerialDescriptor() {
   return morva::SerialDescriptor(link_, frame_.com_port);
 }

@@ -35,6 +35,7 @@ class TargetConnection {
   void ReleasePort();
   void TakePortBack();
   int SerialDescriptor();
+  int AwaitedMemoryBytes() const;
 
  private:
   // Shows "TAVIN -> COM%d" in the debugger layout while a talker answers, else the

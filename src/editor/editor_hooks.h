@@ -85,6 +85,9 @@ class EditorHooks {
   // The serial line's descriptor, so that the idle wait also wakes on received bytes;
   // -1 when no line is open.
   virtual int SerialDescriptor() { return -1; }
+  // Bytes of the awaited memory reply still to come (0: none awaited), so that the idle
+  // wait can sleep while they are on the wire and take them in at once.
+  virtual int AwaitedMemoryBytes() { return 0; }
 };
 
 }  // namespace morva

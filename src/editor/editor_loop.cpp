@@ -24,6 +24,7 @@ constexpr uint8_t kTickFlagLoop = 0x80;
 constexpr uint8_t kTickFlagIdleCount = 0x40;
 constexpr int kIdleSlotsBeforeAssembly = 5;  // assembled when the count goes above this
 constexpr int kStartLineLimit = 8;
+constexpr int64_t kMicrosecondsPerByte = 1042;  // ten bits at 9600 baud
 
 enum class FileKind { kAssemblerSource, kCtFile, kOther };
 
@@ -66,12 +67,25 @@ void MakeNewDocument(Frame& frame, EditorState& state) {
 // The one place the loop blocks: until the next tick boundary, a key, or, while a
 // memory dump is awaited, a byte on the serial line. At other times nobody would read
 // the line, and a readable descriptor would keep waking the wait.
+// While more than one byte of the dump is still to come, the wait sleeps for as long as
+// they need on the wire (keys still wake it) and the next pass takes them in at once,
+// instead of waking for every byte.
 void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
   bool awaiting = (frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1;
+  int64_t deadline_ms = Clock::TickStartMilliseconds(state.deadline_tick);
+  if (awaiting) {
+    const int missing = hooks.AwaitedMemoryBytes();
+    if (missing > 1) {
+      const int64_t on_the_wire_ms = (missing * kMicrosecondsPerByte + 999) / 1000;
+      deadline_ms = std::min(deadline_ms, frame.clock.NowMilliseconds() + on_the_wire_ms);
+      frame.console.WaitUntil(deadline_ms);
+      return;
+    }
+  }
   int serial = awaiting ? hooks.SerialDescriptor() : -1;
   std::array<int, 1> fds{serial};
   std::span<const int> wait_fds = serial >= 0 ? std::span<const int>(fds) : std::span<const int>();
-  frame.console.WaitUntil(Clock::TickStartMilliseconds(state.deadline_tick), wait_fds);
+  frame.console.WaitUntil(deadline_ms, wait_fds);
 }
 
 // The idle re-assembly: six tick-flag periods without a key after a change.

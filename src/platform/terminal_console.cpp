@@ -147,9 +147,16 @@ void TerminalConsole::Present() {
     }
     return;
   }
+  if (shown_.valid && video_.cells == presented_.cells &&
+      video_.cursor_shape == presented_.cursor_shape &&
+      video_.cursor_column == presented_.cursor_column &&
+      video_.cursor_row == presented_.cursor_row) {
+    return;
+  }
   RenderResult result = RenderChanges(shown_, video_, render_options_);
   WriteAll(result.bytes);
   shown_ = result.shown;
+  presented_ = video_;
 }
 
 void TerminalConsole::ServiceSignals() {

@@ -77,6 +77,9 @@ class TerminalConsole : public Console {
 
   VideoMemory video_;
   TerminalFrame shown_;
+  // The video memory as last presented: when nothing changed since, there is nothing
+  // to diff.
+  VideoMemory presented_;
   RenderOptions render_options_;
   int rows_{kScreenRows};
   int columns_{kScreenColumns};

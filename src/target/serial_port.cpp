@@ -138,7 +138,9 @@ int ReceiveByte(Frame& frame, TargetLink& link, int port, uint8_t& destination, 
   ReceiveRing& ring = link.rings[static_cast<size_t>(port)];
   uint32_t deadline = frame.clock.Ticks() + 1;
   for (;;) {
-    PollSerial(link, port);
+    // What is already in the ring needs no call to the line; an empty ring takes in
+    // everything the line holds at once.
+    if (ring.read == ring.write) PollSerial(link, port);
     if (ring.read != ring.write) {
       destination = ring.bytes[ring.read];
       ring.read = (ring.read + 1) % kReceiveRingSize;

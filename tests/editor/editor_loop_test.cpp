@@ -368,21 +368,31 @@ class FdConsole : public SnapshotConsole {
   using SnapshotConsole::SnapshotConsole;
   void WaitUntil(int64_t deadline_ms, std::span<const int> fds) override {
     with_fd += fds.empty() ? 0 : 1;
+    if (fds.empty() && deadline_ms > now_ms()) {
+      shortest_blind_wait_ms = std::min(shortest_blind_wait_ms, deadline_ms - now_ms());
+    }
     SnapshotConsole::WaitUntil(deadline_ms, fds);
   }
+  int64_t now_ms() const { return clock_now_ != nullptr ? clock_now_->NowMilliseconds() : 0; }
   int with_fd{0};
+  int64_t shortest_blind_wait_ms{1000000};
+  FakeClock* clock_now_{nullptr};
 };
 
 class SerialHooks : public RecordingHooks {
  public:
   using RecordingHooks::RecordingHooks;
   int SerialDescriptor() override { return 0; }
+  int AwaitedMemoryBytes() override { return awaited; }
+  int awaited{0};
 };
 
 // Runs a fresh loop on `name` and returns how many idle waits watched the serial line.
 int WaitsWatchingTheLine(FakeClock& clock, AssemblerState& assembler, const std::string& name,
-                         bool target, int collect_result) {
+                         bool target, int collect_result, int awaited = 0,
+                         int64_t* shortest_blind_wait_ms = nullptr) {
   FdConsole console(clock);
+  console.clock_now_ = &clock;
   Frame frame(console, clock);
   PrepareBuffer(frame.main_buffer);
   PrepareBuffer(frame.side_buffer);
@@ -390,12 +400,14 @@ int WaitsWatchingTheLine(FakeClock& clock, AssemblerState& assembler, const std:
   SerialHooks hooks(frame, state);
   hooks.target_present = target;
   hooks.collect_result = collect_result;
+  hooks.awaited = awaited;
   console.SetIdleWaitLimit(10);
   frame.current_file_name = name;
   try {
     EditorLoop(frame, state, assembler, hooks);
   } catch (const std::runtime_error&) {
   }
+  if (shortest_blind_wait_ms != nullptr) *shortest_blind_wait_ms = console.shortest_blind_wait_ms;
   return console.with_fd;
 }
 
@@ -403,6 +415,18 @@ TEST_F(EditorLoopTest, TheIdleWaitWatchesTheSerialLineOnlyWhileADumpIsAwaited) {
   Open("PROG.ASS", kSource);
   EXPECT_EQ(WaitsWatchingTheLine(clock, assembler, Path("PROG.ASS"), false, 0), 0);
   EXPECT_GT(WaitsWatchingTheLine(clock, assembler, Path("PROG.ASS"), true, 1), 0);
+}
+
+// While many bytes of a dump are still on the wire, the wait sleeps through them (a key
+// still wakes it) instead of waking for every byte; for the last byte it watches the line.
+TEST_F(EditorLoopTest, TheIdleWaitSleepsWhileTheDumpIsOnTheWire) {
+  Open("PROG.ASS", kSource);
+  int64_t shortest = 0;
+  EXPECT_EQ(WaitsWatchingTheLine(clock, assembler, Path("PROG.ASS"), true, 1, 20, &shortest), 0);
+  // Twenty bytes at 9600 baud take 20.8 ms; a tick is 55 ms.
+  EXPECT_GT(shortest, 0);
+  EXPECT_LE(shortest, 21);
+  EXPECT_GT(WaitsWatchingTheLine(clock, assembler, Path("PROG.ASS"), true, 1, 1), 0);
 }
 
 }  // namespace
