@@ -2,7 +2,11 @@
 # Measures every performance figure of MORVA in one run and writes docs/performance.md:
 # the assembler in-process and against m68hc11-as, terminal bytes per typed key and per
 # cursor move against vim, idle CPU without and with the simulated board, the step
-# round trip against its wire time at 9600 baud, and the simulator's E cycles per second.
+# round trip against its wire time at 9600 baud, and the simulator's E cycles per second;
+# then the responsiveness figures (step latency, F9's rate, start-up without a device,
+# idle CPU, the simulator's speed and its CPU while the chip waits, terminal bytes of
+# down-moves and scrolls) against the previous release, built from PREVIOUS_RELEASE
+# (default 1763f5f) in the same run, and against vim and nano.
 #   bench/run-figures.sh [BUILD_DIR]      (default build-bench/, a Release build)
 # Takes a few minutes; needs cmake, ninja, a C++ compiler, Google Benchmark, libvterm,
 # binutils-m68hc1x and vim (installed with apt-get when missing, as root).
@@ -33,6 +37,14 @@ if ! command -v vim >/dev/null 2>&1; then
     fail "apt-get install vim failed"
 fi
 vim=$(command -v vim)
+if ! command -v nano >/dev/null 2>&1; then
+  [ "$(id -u)" = 0 ] || fail "nano is missing: apt-get install nano (as root)"
+  echo "run-figures: installing nano for the comparison" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q nano >/dev/null ||
+    fail "apt-get install nano failed"
+fi
+nano=$(command -v nano)
+previous_release=${PREVIOUS_RELEASE:-1763f5f}
 
 work=$(mktemp -d /tmp/morva-run-figures-XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM HUP
@@ -46,13 +58,31 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVA_SANITIZE
 ninja -C "$build" -j "$jobs" morva morva-asm hc11sim assembler_bench sim_bench terminal_figures \
   >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "the build failed"; }
 
+echo "run-figures: the previous release ($previous_release), Release build" >&2
+previous=$work/previous
+mkdir -p "$previous/src"
+git archive "$previous_release" | tar -x -C "$previous/src" ||
+  fail "cannot take commit $previous_release out of git"
+cmake -S "$previous/src" -B "$previous/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DMORVA_SANITIZE=OFF -DMORVA_BENCH=ON -DMORVA_TESTS=ON >"$work/previous-configure.log" 2>&1 ||
+  { cat "$work/previous-configure.log" >&2; fail "cmake failed for $previous_release"; }
+ninja -C "$previous/build" -j "$jobs" morva hc11sim sim_bench >"$work/previous-build.log" 2>&1 ||
+  { tail -40 "$work/previous-build.log" >&2; fail "the build of $previous_release failed"; }
+
 # Prints column $2 (1-based) of benchmark $1's row in Google Benchmark's CSV output $3.
 csv_field() {
   awk -F, -v name="\"$1\"" -v column="$2" '$1 == name { print $column }' "$3"
 }
-# Prints the value of figure $1 from terminal_figures' output.
+# Prints the value of figure $1 from terminal_figures' output (of the previous release
+# when $2 is "before").
 figure() {
-  awk -v name="$1" '$1 == name { print $2 }' "$work/terminal.txt"
+  file=$work/terminal.txt
+  [ "${2:-}" = before ] && file=$work/terminal-before.txt
+  awk -v name="$1" '$1 == name { print $2 }' "$file"
+}
+# Prints $1 / $2 with $3 decimals, or n/a.
+ratio() {
+  echo "$1 $2" | awk -v d="$3" '{ if ($2 > 0) printf "%.*f", d, $1 / $2; else print "n/a" }'
 }
 # Prints $1 rounded to $2 decimals.
 round() {
@@ -90,11 +120,21 @@ echo "run-figures: hc11sim unthrottled ..." >&2
 cycles=$(csv_field BM_UnthrottledECycles_median 11 "$work/sim.csv")
 [ -n "$cycles" ] || fail "sim_bench gave no figure"
 mcycles=$(echo "$cycles" | awk '{ printf "%.0f", $1 / 1e6 }')
+"$previous/build/bench/sim_bench" --benchmark_format=csv --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true >"$work/sim-before.csv" 2>/dev/null
+cycles_before=$(csv_field BM_UnthrottledECycles_median 11 "$work/sim-before.csv")
+[ -n "$cycles_before" ] || fail "the previous sim_bench gave no figure"
+mcycles_before=$(echo "$cycles_before" | awk '{ printf "%.0f", $1 / 1e6 }')
 
 echo "run-figures: terminal figures (about a minute) ..." >&2
-MORVA_BUILD_DIR=$build "$build/bench/terminal_figures" --vim "$vim" \
+MORVA_BUILD_DIR=$build "$build/bench/terminal_figures" --vim "$vim" --nano "$nano" \
   --eeprom "$work/eeprom.bin" --idle-seconds 10 --moves 20 --typed 8 --steps 20 \
+  --previous-hc11sim "$previous/build/sim/hc11sim" \
   >"$work/terminal.txt" || fail "terminal_figures failed"
+echo "run-figures: the same terminal figures for the previous release (about a minute) ..." >&2
+MORVA_BUILD_DIR=$previous/build "$build/bench/terminal_figures" \
+  --eeprom "$work/eeprom-before.bin" --idle-seconds 10 --moves 20 --typed 8 --steps 20 \
+  >"$work/terminal-before.txt" || fail "terminal_figures failed for the previous release"
 
 step_median=$(figure step_ms_median)
 step_wire=$(figure step_wire_ms)
@@ -113,6 +153,27 @@ table="| Figure | MORVA | Compared with | Goal |
 | Step round trip, F7 to the register panel's change (median of 20; min–max) | $(round "$step_median" 1) ms ($(round "$(figure step_ms_min)" 1)–$(round "$(figure step_ms_max)" 1)) | wire time at 9600 baud: $(round "$step_wire" 1) ms for $(figure step_wire_bytes | cut -d. -f1) bytes; ratio $step_ratio | |
 | Simulator, unthrottled | $mcycles million E cycles/s | a real chip: 2 million | ≥ 50 million |"
 
+# Goal, today, the previous release and the ratio (how many times better today is).
+row() {
+  printf '| %s | %s | %s | %s | **%s×** | %s |\n' "$1" "$2" "$3" "$4" "$5" "$6"
+}
+t() { round "$(figure "$1")" "$2"; }
+b() { round "$(figure "$1" before)" "$2"; }
+responsiveness="| Figure | Goal | Today | Before ($previous_release) | Ratio | Peers |
+|---|---|---|---|---|---|
+$(row "Step latency, F7 to the register panel, median" "≤ 25 ms (2× the 12.5 ms the panel's 12 bytes need)" "$(t step_ms_median 1) ms" "$(b step_ms_median 1) ms" "$(ratio "$(figure step_ms_median before)" "$(figure step_ms_median)" 1)" "wire floor 12.5 ms")
+$(row "Step latency, 95th percentile" "≤ 40 ms" "$(t step_ms_p95 1) ms" "$(b step_ms_p95 1) ms" "$(ratio "$(figure step_ms_p95 before)" "$(figure step_ms_p95)" 1)" "")
+$(row "F9 run, steps executed per second" "≥ 50" "$(t run_steps_per_second 1)" "$(b run_steps_per_second 1)" "$(ratio "$(figure run_steps_per_second)" "$(figure run_steps_per_second before)" 1)" "")
+$(row "F9 run, longest the memory panel went unchanged" "≤ 250 ms" "$(t run_memory_panel_stale_ms 0) ms" "$(b run_memory_panel_stale_ms 0) ms" "$(ratio "$(figure run_memory_panel_stale_ms before)" "$(figure run_memory_panel_stale_ms)" 1)" "")
+$(row "F9 run, longest the register panel went unchanged" "≤ 250 ms" "$(t run_register_panel_stale_ms 0) ms" "$(b run_register_panel_stale_ms 0) ms" "$(ratio "$(figure run_register_panel_stale_ms before)" "$(figure run_register_panel_stale_ms)" 1)" "")
+$(row "Start-up to the file on screen, device cannot be opened, no key" "≤ 50 ms" "$(t morva_startup_ms 0) ms" "$(b morva_startup_ms 0) ms" "$(ratio "$(figure morva_startup_ms before)" "$(figure morva_startup_ms)" 1)" "vim $(t vim_startup_ms 0) ms, nano $(t nano_startup_ms 0) ms")
+$(row "Idle CPU over 10 s, simulated board linked" "≤ 0.5 %" "$(t morva_idle_cpu_percent_board 2) %" "$(b morva_idle_cpu_percent_board 2) %" "$(ratio "$(figure morva_idle_cpu_percent_board before)" "$(figure morva_idle_cpu_percent_board)" 1)" "")
+$(row "hc11sim unthrottled, E cycles/s (sim_bench)" "≥ 1.5× the previous release" "$mcycles million" "$mcycles_before million" "$(ratio "$cycles" "$cycles_before" 2)" "a real chip: 2 million")
+$(row "hc11sim paced at 2 MHz, the talker waiting, CPU of a core" "≤ 2 %" "$(t hc11sim_waiting_cpu_percent 2) %" "$(round "$(figure hc11sim_before_waiting_cpu_percent)" 2) %" "$(ratio "$(figure hc11sim_before_waiting_cpu_percent)" "$(figure hc11sim_waiting_cpu_percent)" 1)" "")
+$(row "Terminal bytes per cursor-down, assembler layout" "≤ 60" "$(t morva_bytes_per_cursor_down 1)" "$(b morva_bytes_per_cursor_down 1)" "$(ratio "$(figure morva_bytes_per_cursor_down before)" "$(figure morva_bytes_per_cursor_down)" 1)" "vim $(t vim_bytes_per_cursor_down 1), nano $(t nano_bytes_per_cursor_down 1)")
+$(row "Terminal bytes per typed key" "≤ vim's" "$(t morva_bytes_per_typed_key 1)" "$(b morva_bytes_per_typed_key 1)" "$(ratio "$(figure morva_bytes_per_typed_key before)" "$(figure morva_bytes_per_typed_key)" 1)" "vim $(t vim_bytes_per_typed_key 1), nano $(t nano_bytes_per_typed_key 1)")
+$(row "Terminal bytes per one-line scroll" "as small as the terminal allows" "$(t morva_bytes_per_scroll 1)" "$(b morva_bytes_per_scroll 1)" "$(ratio "$(figure morva_bytes_per_scroll before)" "$(figure morva_bytes_per_scroll)" 1)" "vim $(t vim_bytes_per_scroll 1), nano $(t nano_bytes_per_scroll 1)")"
+
 cpu=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 [ -n "$cpu" ] || cpu=unknown
 date=$(date -u '+%Y-%m-%d %H:%M UTC')
@@ -129,6 +190,13 @@ command to measure again; it rewrites this file. The times depend on what else t
 is doing; the byte counts do not.
 
 $table
+
+## Responsiveness: today against the previous release
+
+Both measured in this run, the previous release ($previous_release) built from git
+in a scratch directory; the ratio says how many times better today is.
+
+$responsiveness
 
 ## How each figure is measured
 
@@ -174,7 +242,28 @@ $(sed -n 's/^sample //p' "$work/terminal.txt")
   bootloader: $( [ "$(figure talker_uploaded)" = 1.000 ] && echo yes || echo no); the board starts in bootstrap mode).
 - **Simulator**: \`bench/sim_bench\` (Google Benchmark, median of 5) runs a loop of loads,
   stores, indexed arithmetic, compares, branches and a register-block read unthrottled,
-  with the timer, SCI and wire models running.
+  with the timer, SCI and wire models running; the previous release's sim_bench runs the
+  same program in the same run. The peripherals are moved on only when one of them has
+  something due (a frame on a wire, an enabled timer interrupt), not after every
+  instruction.
+- **Responsiveness**: \`bench/terminal_figures\` again, once on this build and once on the
+  previous release's. Step latency: the F7 round trips above (median and 95th percentile
+  of 20). F9: after the steps, F9 runs on through 400 INCA lines for 3 s; the register A
+  counts the steps the chip executed, and the screen is sampled every few milliseconds
+  for the longest time register A and the memory panel (the register block, whose TCNT
+  changes with every dump) stayed unchanged. Start-up: from starting the program in the
+  terminal to the first line of examples/COUNTER.ASS on screen, no key pressed, median of
+  5; MORVA with \`MORVA_COM2=/nonexistent\`, vim and nano on the same file. The waiting
+  simulator: MORVA links to \`hc11sim --reset-on-break\` (paced at 2 MHz, the talker already
+  in the EEPROM file) and is then killed, so the talker waits for a command; the
+  simulator's CPU over 10 s, the previous release's hc11sim the same way. Cursor-down and
+  scroll: MORVA, vim and nano on a 60-line source (examples/TABLE.ASS three times): 8
+  down-moves from line 5, then, once the cursor stands on the window's last line, 5 more
+  that each scroll the window by one line. What the last key of each kind wrote:
+
+\`\`\`
+$(sed -n 's/^sample //p' "$work/terminal.txt" | grep -e 'cursor-down' -e 'scrolled' -e 'nano')
+\`\`\`
 EOF
 
 echo

@@ -40,7 +40,9 @@ using morva::testing::TerminalSession;
 constexpr char kF7[] = "\x1b[18~";
 constexpr char kEsc[] = "\x1b";
 constexpr double kWireBaud = 9600.0;
-constexpr double kBitsPerByte = 10.0;  // start bit, eight data bits, stop bit
+constexpr double kRunMs = 3000;           // how long F9 runs for its figures
+constexpr int kRunInstructionsMax = 400;  // INCA lines for it (up to 130 steps/s)
+constexpr double kBitsPerByte = 10.0;     // start bit, eight data bits, stop bit
 
 // A source for stepping: every step is one INCA, so register A changes on each F7.
 std::string StepSource(int steps) {
@@ -318,6 +320,41 @@ bool Movements(const Options& options) {
   return true;
 }
 
+// Milliseconds from starting `argv` in the terminal until the file's first line is on
+// screen, without any key; the median of five starts. -1 when it never shows.
+double StartUpMs(const std::vector<std::string>& argv,
+                 const std::vector<std::pair<std::string, std::string>>& environment) {
+  constexpr char kFirstLine[] = "COUNTER.ASS: a counter in RAM";
+  std::vector<double> times;
+  for (int run = 0; run < 5; ++run) {
+    ScratchDirectory scratch;
+    SessionOptions options;
+    options.argv = argv;
+    options.directory = scratch.path.string();
+    options.environment = environment;
+    const double start = NowMs();
+    TerminalSession session(options);
+    if (!session.WaitForText(kFirstLine, 20000)) return -1;
+    times.push_back(NowMs() - start);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Start-up to the file on screen: MORVA with a device that cannot be opened, vim, nano.
+void StartUpFigures(const Options& options) {
+  const std::vector<std::pair<std::string, std::string>> no_device = {
+      {"MORVA_COM2", "/nonexistent"}, {"MORVA_COM1", "/nonexistent"}};
+  Figure("morva_startup_ms", StartUpMs({BuildPath("src/morva"), "COUNTER.ASS"}, no_device));
+  if (!options.vim.empty()) {
+    Figure("vim_startup_ms",
+           StartUpMs({options.vim, "-u", "NONE", "-i", "NONE", "-N", "-n", "COUNTER.ASS"}, {}));
+  }
+  if (!options.nano.empty()) {
+    Figure("nano_startup_ms", StartUpMs({options.nano, "--ignorercfiles", "COUNTER.ASS"}, {}));
+  }
+}
+
 // MORVA without a board: idle CPU, then bytes per cursor move and per typed key.
 bool MorvaWithoutBoard(const Options& options) {
   ScratchDirectory scratch;
@@ -428,7 +465,7 @@ bool MorvaOnTheBoard(const Options& options) {
   }
   {
     std::ofstream out(scratch.path / "STEPS.ASS", std::ios::binary);
-    out << StepSource(options.steps);
+    out << StepSource(options.steps + kRunInstructionsMax);
   }
   auto session = StartMorva(scratch.path, "STEPS.ASS", sim.LinkPath());
   std::fprintf(stderr, "morva links to hc11sim (the first run uploads the talker) ...\n");
@@ -477,8 +514,58 @@ bool MorvaOnTheBoard(const Options& options) {
   Figure("step_ms_mean", std::accumulate(to_registers.begin(), to_registers.end(), 0.0) /
                              static_cast<double>(to_registers.size()));
   Figure("step_ms_median", to_registers[to_registers.size() / 2]);
+  Figure(
+      "step_ms_p95",
+      to_registers[std::min(to_registers.size() - 1, (to_registers.size() * 95 + 99) / 100 - 1)]);
   Figure("step_ms_min", to_registers.front());
   Figure("step_ms_max", to_registers.back());
+  // F9 runs on through the INCA lines: the steps per second the chip executes, and the
+  // longest time the register panel and the memory panel (the register block, whose
+  // TCNT changes with every dump) went without a change.
+  {
+    session->Pump(300);
+    const auto a_value = [&] {
+      const std::string text = Cells(*session, 59, 10, 8);  // "A= $  XX"
+      return static_cast<int>(std::strtol(text.substr(6, 2).c_str(), nullptr, 16));
+    };
+    const auto memory_panel = [&] {
+      std::string text;
+      for (int row = 21; row <= 24; ++row) text += Cells(*session, 8, row, 48);
+      return text;
+    };
+    int last_a = a_value();
+    std::string last_memory = memory_panel();
+    int executed = 0;
+    const double start = NowMs();
+    double last_a_change = start, last_memory_change = start;
+    double register_stale = 0, memory_stale = 0;
+    session->Send("\x1b[20~");  // F9
+    while (NowMs() - start < kRunMs) {
+      session->Pump(2);
+      const double now = NowMs();
+      const int a = a_value();
+      if (a != last_a) {
+        executed += (a - last_a) & 0xFF;
+        last_a = a;
+        register_stale = std::max(register_stale, now - last_a_change);
+        last_a_change = now;
+      }
+      const std::string memory = memory_panel();
+      if (memory != last_memory) {
+        last_memory = memory;
+        memory_stale = std::max(memory_stale, now - last_memory_change);
+        last_memory_change = now;
+      }
+    }
+    session->Send(kEsc);
+    const double elapsed = NowMs() - start;
+    register_stale = std::max(register_stale, elapsed - (last_a_change - start));
+    memory_stale = std::max(memory_stale, elapsed - (last_memory_change - start));
+    Figure("run_steps_per_second", executed / (elapsed / 1000.0));
+    Figure("run_register_panel_stale_ms", register_stale);
+    Figure("run_memory_panel_stale_ms", memory_stale);
+    PumpUntilQuiet(*session, 500, 3000);
+  }
   // INCA is one byte: "I", the count and the byte go out, the byte comes back as its
   // echo, then the letter with seven frame bytes and the 64-byte memory reply.
   const int code_bytes = 1;
@@ -585,6 +672,7 @@ int main(int argc, char** argv) {
   bool ok = MorvaWithoutBoard(*options);
   if (ok && !options->vim.empty()) ok = Vim(*options);
   if (ok) ok = Movements(*options);
+  if (ok) StartUpFigures(*options);
   if (ok) ok = MorvaOnTheBoard(*options);
   if (ok && !options->eeprom.empty()) {
     std::fprintf(stderr, "hc11sim paced, the talker waiting, %.0f s ...\n", options->idle_seconds);
