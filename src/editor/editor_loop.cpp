@@ -25,6 +25,13 @@ constexpr uint8_t kTickFlagIdleCount = 0x40;
 constexpr int kIdleSlotsBeforeAssembly = 5;  // assembled when the count goes above this
 constexpr int kStartLineLimit = 8;
 constexpr int64_t kMicrosecondsPerByte = 1042;  // ten bits at 9600 baud
+// A dump (64 bytes, 67 ms at 9600 baud, after a step's reply or a request) is abandoned
+// at a flag tick only when it was asked for in this tick or more before (two whole tick
+// periods at least).
+constexpr uint32_t kDumpTicks = 3;
+// While the user steps, every step brings a fresh dump: the idle refresh, which would
+// only hold the line when the next F7 comes, waits this long after a step (about 1 s).
+constexpr uint32_t kRefreshPauseAfterStepTicks = 18;
 
 enum class FileKind { kAssemblerSource, kCtFile, kOther };
 
@@ -134,7 +141,8 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
       if (--state.tick_countdown < 1) {
         state.tick_countdown = 2;
         state.tick_flags = 0xFF;
-        frame.memory_dump_state = 0;  // a dump still awaited now is abandoned
+        // A dump still awaited now is abandoned, once it had its time on the wire.
+        if (now - state.dump_started_tick >= kDumpTicks) frame.memory_dump_state = 0;
       }
     }
     if ((frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1) {
@@ -142,18 +150,31 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
     }
     IdleAssemblyCheck(frame, state, assembler);
 
-    if (frame.memory_dump_state != 1 && (state.tick_flags & kTickFlagLoop)) {
-      state.tick_flags &= static_cast<uint8_t>(~kTickFlagLoop);
+    // A single step starts as soon as the line is free (no dump on its way, no download
+    // due) instead of waiting for the next slot; its dump follows the register panel.
+    const bool step_now = frame.run_state == kRunSingleStep && frame.memory_dump_state != 1 &&
+                          state.assembled_length == 0;
+    if (frame.memory_dump_state != 1 && ((state.tick_flags & kTickFlagLoop) || step_now)) {
+      if (!step_now) state.tick_flags &= static_cast<uint8_t>(~kTickFlagLoop);
       if (state.assembled_length != 0) {
         hooks.DownloadAfterAssembly();
         state.assembled_length = 0;
       } else if (frame.run_state == kRunEditing) {
-        if (frame.mode_flags & kModeTarget) {
+        // The idle refresh: every second slot (about 220 ms), and not for a while after
+        // a step, so that the line is mostly free when a key asks for the chip.
+        state.refresh_slot = !state.refresh_slot;
+        const bool pause =
+            state.stepped && now - state.last_step_tick < kRefreshPauseAfterStepTicks;
+        if ((frame.mode_flags & kModeTarget) && state.refresh_slot && !pause) {
           hooks.RequestMemory();
           frame.memory_dump_state = 1;
+          state.dump_started_tick = frame.clock.Ticks();
         }
       } else {
         int target = hooks.Step();
+        state.last_step_tick = frame.clock.Ticks();
+        state.stepped = true;
+        if (frame.memory_dump_state == 1) state.dump_started_tick = state.last_step_tick;
         if (console.KeyWaiting()) {
           // Keys typed during a run are not dispatched; Esc stops the run.
           if (console.ReadKey().code == key::kEsc) frame.run_state = kRunEditing;

@@ -57,6 +57,13 @@ struct EditorState {
   // Timer of the idle scheduler: next tick boundary and the countdown from 2.
   uint32_t deadline_tick{0};
   int tick_countdown{2};
+  // When the awaited memory dump was asked for (a flag tick abandons it only once it
+  // had its time on the wire), and when the last step was taken.
+  uint32_t dump_started_tick{0};
+  uint32_t last_step_tick{0};
+  bool stepped{false};
+  // Idle refreshes of the memory panel go out every second slot.
+  bool refresh_slot{false};
 
   // When set, the loop keeps this record of the text current for the signal handler.
   EmergencyCopy* emergency_copy{nullptr};

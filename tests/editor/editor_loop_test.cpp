@@ -429,5 +429,85 @@ TEST_F(EditorLoopTest, TheIdleWaitSleepsWhileTheDumpIsOnTheWire) {
   EXPECT_GT(WaitsWatchingTheLine(clock, assembler, Path("PROG.ASS"), true, 1, 1), 0);
 }
 
+// A board whose memory dumps take 70 ms on the wire, after a request and after each
+// step (whose reply the dump follows). It notes a step taken while a dump was still on
+// its way (the talker would take the command's bytes for nothing and its reply would
+// mix with the dump), and dumps given up before they were in.
+class DumpOnTheWireHooks : public RecordingHooks {
+ public:
+  DumpOnTheWireHooks(Frame& frame, EditorState& state)
+      : RecordingHooks(frame, state), frame_(frame) {}
+  void RequestMemory() override {
+    RecordingHooks::RequestMemory();
+    StartDump();
+  }
+  int CollectMemory() override {
+    RecordingHooks::CollectMemory();
+    if (frame_.clock.NowMilliseconds() < dump_in_at_ms) return 1;
+    dump_done_ms = frame_.clock.NowMilliseconds();
+    ++dumps_in;
+    dump_on_the_wire = false;
+    return 0;
+  }
+  // The bytes still to come, as a line at 9600 baud would deliver them.
+  int AwaitedMemoryBytes() override {
+    if (!dump_on_the_wire) return 0;
+    const int64_t left_ms = dump_in_at_ms - frame_.clock.NowMilliseconds();
+    return left_ms <= 0 ? 1 : static_cast<int>((left_ms * 1000 + 1041) / 1042);
+  }
+  int Step() override {
+    RecordingHooks::Step();
+    step_ms = frame_.clock.NowMilliseconds();
+    last_dump_before_step_ms = dump_done_ms;
+    if (dump_on_the_wire) ++steps_into_a_dump;
+    StartDump();
+    frame_.memory_dump_state = 1;
+    return 0;
+  }
+  void StartDump() {
+    if (dump_on_the_wire) ++dumps_given_up;
+    dump_on_the_wire = true;
+    ++dumps_asked;
+    dump_in_at_ms = frame_.clock.NowMilliseconds() + 70;
+  }
+
+  int dumps_asked{0}, dumps_in{0}, dumps_given_up{0}, steps_into_a_dump{0};
+  bool dump_on_the_wire{false};
+  int64_t dump_in_at_ms{0}, dump_done_ms{-1}, step_ms{-1}, last_dump_before_step_ms{-1};
+
+ private:
+  Frame& frame_;
+};
+
+TEST_F(EditorLoopTest, AStepWaitsForADumpOnItsWayNeitherLosingNorMixingItAndStartsOnceItIsIn) {
+  Open("PROG.ASS", kSource);
+  // F7 at moments spread over the idle refresh's dumps and the gaps between them.
+  for (int64_t key_ms = 300; key_ms < 800; key_ms += 23) {
+    SCOPED_TRACE(key_ms);
+    FakeClock key_clock;
+    SnapshotConsole key_console(key_clock);
+    Frame key_frame(key_console, key_clock);
+    PrepareBuffer(key_frame.main_buffer);
+    PrepareBuffer(key_frame.side_buffer);
+    EditorState key_state;
+    DumpOnTheWireHooks board(key_frame, key_state);
+    board.target_present = true;
+    key_console.AddKey(key::kF7, 0, key_ms);
+    key_console.SetIdleWaitLimit(30);
+    key_frame.current_file_name = Path("PROG.ASS");
+    try {
+      EditorLoop(key_frame, key_state, assembler, board);
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_EQ(board.Count("Step"), 1);
+    EXPECT_EQ(board.steps_into_a_dump, 0);
+    EXPECT_EQ(board.dumps_given_up, 0);
+    EXPECT_GE(board.dumps_in, 2);
+    // The step comes as soon as the line is free: at the key, or when the dump is in.
+    EXPECT_GE(board.step_ms, key_ms);
+    EXPECT_LE(board.step_ms, std::max(key_ms, board.last_dump_before_step_ms) + 2);
+  }
+}
+
 }  // namespace
 }  // namespace morva::testing
