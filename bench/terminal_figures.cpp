@@ -215,18 +215,28 @@ std::string LongSource() {
   const std::string table((std::istreambuf_iterator<char>(in)), {});
   std::string text;
   for (int copy = 1; copy <= 3; ++copy) {
-    std::string part = table;
     // Each copy's labels get their own suffix, so the source still assembles.
-    for (const char* label : {"RESULT", "MAIN", "NEXT", "SQUARE", "TABLE"}) {
-      const std::string name = label;
-      for (size_t at = 0; (at = part.find(name, at)) != std::string::npos; at += name.size() + 1) {
-        if (at > 0 && std::isalpha(static_cast<unsigned char>(part[at - 1]))) continue;
-        part.insert(at + name.size(), std::to_string(copy));
+    const std::string suffix = std::to_string(copy);
+    std::string part;
+    for (size_t at = 0; at < table.size();) {
+      size_t length = 0;
+      for (const char* label : {"RESULT", "MAIN", "NEXT", "SQUARE", "TABLE"}) {
+        const std::string_view name = label;
+        const bool starts_word =
+            at == 0 || !std::isalpha(static_cast<unsigned char>(table[at - 1]));
+        if (starts_word && table.compare(at, name.size(), name) == 0) length = name.size();
       }
+      if (length == 0) {
+        part += table[at++];
+        continue;
+      }
+      part.append(table, at, length);
+      part += suffix;
+      at += length;
     }
     if (copy > 1) {
       const size_t org = part.find("ORG  $B700");
-      if (org != std::string::npos) part.replace(org, 10, "ORG  $B7" + std::to_string(copy) + "0");
+      if (org != std::string::npos) part.replace(org, 10, "ORG  $B7" + suffix + "0");
     }
     text += part;
   }

@@ -165,6 +165,7 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
     // Default colours for whatever lies beyond 80 x 25 on a larger terminal.
     out += "\x1b[0m\x1b[H\x1b[2J";
     now.attribute = -1;
+    now.saved_row = 0;
   }
 
   // When the cursor is to end where it stands, saving and restoring it (with the
@@ -176,10 +177,14 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
     AppendCursorPosition(jump_back, next.cursor_column, next.cursor_row);
     save_cursor = jump_back.size() > 4;
   }
-  if (save_cursor)
+  if (save_cursor) {
     out +=
         "\x1b"
         "7";
+    now.saved_column = shown.cursor_column;
+    now.saved_row = shown.cursor_row;
+    now.saved_attribute = shown.attribute;
+  }
 
   // Where the terminal's cursor stands while drawing (column 0: unknown).
   int at_column = full ? 1 : shown.cursor_column;
@@ -209,7 +214,44 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
             AppendGlyph(out, CellCharacter(next.cells[index - static_cast<size_t>(column - c)]));
           }
         } else {
-          out += CursorMove(at_column, at_row, column, row);
+          const std::string move = CursorMove(at_column, at_row, column, row);
+          const auto cell_attribute = static_cast<int>(CellAttribute(cell));
+          const size_t colours =
+              cell_attribute == now.attribute
+                  ? 0
+                  : AttributeSgr(now.attribute, static_cast<uint8_t>(cell_attribute),
+                                 options.truecolor)
+                        .size();
+          if (!save_cursor && now.saved_row == row && now.saved_column == column &&
+              now.saved_attribute == cell_attribute && move.size() + colours > 2) {
+            out +=
+                "\x1b"
+                "8";
+            now.attribute = cell_attribute;
+          } else {
+            out += move;
+            // A far jump away from the cursor's row to the spot of the last one: the
+            // spot and its colours go into the save slot, for the next jump here.
+            const bool far = want_cursor && row != next.cursor_row && move.size() >= 6;
+            const bool again = far && now.far_column == column && now.far_row == row;
+            if (far) {
+              now.far_column = column;
+              now.far_row = row;
+            }
+            if (!save_cursor && again) {
+              if (cell_attribute != now.attribute) {
+                out += AttributeSgr(now.attribute, static_cast<uint8_t>(cell_attribute),
+                                    options.truecolor);
+                now.attribute = cell_attribute;
+              }
+              out +=
+                  "\x1b"
+                  "7";
+              now.saved_column = column;
+              now.saved_row = row;
+              now.saved_attribute = cell_attribute;
+            }
+          }
         }
       }
       uint8_t attribute = CellAttribute(cell);

@@ -23,6 +23,16 @@ struct TerminalFrame {
   CursorShape cursor_shape{CursorShape::kNormal};
   // The PC attribute the terminal's SGR state stands for, or -1 when unknown.
   int attribute{-1};
+  // What the terminal holds in its save slot (ESC 7): a spot away from the cursor that
+  // was jumped to, with its colours, so that ESC 8 goes back there in two bytes (the
+  // status line's counters change with nearly every key). Row 0: nothing known.
+  int saved_column{0};
+  int saved_row{0};
+  int saved_attribute{-1};
+  // The last far jump away from the cursor's row: a spot jumped to again goes into
+  // the save slot.
+  int far_column{0};
+  int far_row{0};
 };
 
 struct RenderOptions {
