@@ -57,7 +57,14 @@ void Application::RequestMemory() {
 }
 
 void Application::DownloadAfterAssembly() {
-  target_->DownloadAfterAssembly(ObjectImageStart(assembler_), ObjectImageBytes(assembler_));
+  const int info_row = kInfoFirstRow + std::min(assembler_.error_count, kErrorLinesShown);
+  if (assembler_.error_count > 0) {
+    // Code from an assembly with errors is not the program the user wrote.
+    if (frame_.mode_flags & kModeDownload) PutInfoLine(frame_, info_row, "ERRORS: NOT WRITTEN");
+  } else {
+    target_->DownloadAfterAssembly(ObjectImageStart(assembler_), ObjectImageBytes(assembler_),
+                                   info_row);
+  }
   editor_.assembled_length = 0;
 }
 

@@ -13,6 +13,7 @@ constexpr int kTargetStatusColumn = 60;
 constexpr int kTargetStatusRow = 25;
 constexpr int kTargetStatusWidth = 14;  // "TAVIN -> COM2"
 constexpr uint8_t kTargetStatusAttribute = 0x1F;
+constexpr uint32_t kProbeIntervalTicks = 19;  // about a second
 
 }  // namespace
 
@@ -64,11 +65,33 @@ int TargetConnection::CollectMemory() {
 }
 
 void TargetConnection::RequestMemory() {
+  // While the talker does not answer, the slot asks for it instead of a dump.
+  if (!TalkerAnswers()) return;
   RequestPanelMemory(frame_, debugger_, link_);
 }
 
-void TargetConnection::DownloadAfterAssembly(uint16_t start, std::span<const uint8_t> image) {
-  morva::DownloadAfterAssembly(frame_, link_, start, image);
+bool TargetConnection::TalkerAnswers() {
+  if (link_.talker_answering) return true;
+  // Asked at most about once a second: a writer cut off in the middle still takes every
+  // byte for data until the line has been quiet for 0.4 s.
+  const uint32_t now = frame_.clock.Ticks();
+  if (now - last_probe_tick_ < kProbeIntervalTicks) return false;
+  last_probe_tick_ = now;
+  link_.talker_answering = ProbeTalker(frame_, link_);
+  ShowTargetStatus();
+  return link_.talker_answering;
+}
+
+void TargetConnection::DownloadAfterAssembly(uint16_t start, std::span<const uint8_t> image,
+                                             int info_row) {
+  if (!(frame_.mode_flags & kModeDownload)) return;
+  if (!TalkerAnswers()) {
+    PutInfoLine(frame_, info_row, "NO ANSWER: EEPROM NOT WRITTEN");
+    return;
+  }
+  morva::DownloadAfterAssembly(frame_, link_, start, image, info_row);
+  if (!link_.talker_answering) last_probe_tick_ = frame_.clock.Ticks();
+  ShowTargetStatus();
 }
 
 int TargetConnection::Step(int current_line) {

@@ -24,7 +24,8 @@ class TargetConnection {
   void StartupExchange();
   int CollectMemory();
   void RequestMemory();
-  void DownloadAfterAssembly(uint16_t start, std::span<const uint8_t> image);
+  // The download after an assembly; its INFO lines go from `info_row` on.
+  void DownloadAfterAssembly(uint16_t start, std::span<const uint8_t> image, int info_row);
   int Step(int current_line);
   // F8: opens the line again when it has closed, resets the chip so that the talker
   // starts, and asks it with "Q": a talker that answers brings the target bits and
@@ -41,10 +42,14 @@ class TargetConnection {
   // Shows "TAVIN -> COM%d" in the debugger layout while a talker answers, else the
   // frame it stands on.
   void ShowTargetStatus();
+  // Whether the talker answers; while it does not, asks it again with "Q" at most about
+  // once a second, and brings "TAVIN" back when it does.
+  bool TalkerAnswers();
 
   Frame& frame_;
   DebuggerState& debugger_;
   TargetLink link_;
+  uint32_t last_probe_tick_{0};
 };
 
 }  // namespace morva

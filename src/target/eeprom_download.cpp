@@ -1,9 +1,15 @@
 // After each assembly the part of the program that lies in the EEPROM's user area (the
-// EEPROM above the talker's page) is written into the chip, when it changed since the
-// last download, through the EEPROM writer routine the talker loads and calls.
+// EEPROM above the talker's page) is written into the chip, through the EEPROM writer
+// routine the talker loads and calls, unless the chip is known to hold it already; the
+// range is then read back with the memory reader, and only what was read back counts
+// as known. What cannot be written, and a download that failed, is said in the INFO box.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "frame/notices.h"
 #include "frame/screen.h"
 #include "target/target.h"
 
@@ -31,12 +37,51 @@ void SwitchLinkOff(Frame& frame) {
       static_cast<uint8_t>((frame.mode_flags & ~(kModeDownload | kModeTarget)) | kModeNoTarget);
 }
 
+// "$B600-$B6FF" and the rest of an INFO line about the bytes from `first` up to `end`.
+std::string RangeText(uint32_t first, uint32_t end, std::string_view what) {
+  char text[64];
+  std::snprintf(text, sizeof text, "$%04X-$%04X %.*s", first, end - 1,
+                static_cast<int>(what.size()), what.data());
+  return text;
+}
+
 // Prints the next character of the progress text at the cursor, while there is one.
 void ShowProgressCharacter(Frame& frame, TargetLink& link) {
   if (link.progress_position >= kProgressText.size()) return;
   VideoMemory& video = frame.video();
   PutText(video, video.cursor_column, video.cursor_row, frame.text_attribute,
           kProgressText.substr(link.progress_position++, 1));
+}
+
+// Keeps what the chip reported at `address` when the address lies in the remembered copy.
+void Remember(TargetLink& link, uint32_t address, uint8_t value) {
+  if (address < link.remembered_address) return;
+  const size_t index = address - link.remembered_address;
+  if (index >= kRememberedCopyBytes) return;
+  link.remembered[index] = value;
+  link.remembered_known[index] = true;
+}
+
+// Forgets the bytes from `address` on for `count` bytes.
+void Forget(TargetLink& link, uint32_t address, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (address + i < link.remembered_address) continue;
+    const size_t index = address + i - link.remembered_address;
+    if (index < kRememberedCopyBytes) link.remembered_known[index] = false;
+  }
+}
+
+// Whether the chip is known to hold `bytes` from `address` on.
+bool ChipHolds(const TargetLink& link, uint32_t address, std::span<const uint8_t> bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (address + i < link.remembered_address) return false;
+    const size_t index = address + i - link.remembered_address;
+    if (index >= kRememberedCopyBytes || !link.remembered_known[index] ||
+        link.remembered[index] != bytes[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Writes one block of 1 to 255 bytes through the writer routine; 0, or 1 on failure.
@@ -60,19 +105,50 @@ int DownloadBlock(Frame& frame, TargetLink& link, std::span<const uint8_t> block
   SendByte(link, port, block[0]);
   for (size_t k = 1; k < block.size(); ++k) {
     SendByte(link, port, block[k]);
-    // The read-back of the byte before; its value is not compared.
+    // The read-back of the byte before: what its cell now holds.
     if (ReceiveByte(frame, link, port, reply, 2) != 0) return 1;
+    Remember(link, address + k - 1u, reply);
     if (++progress_bytes % kBytesPerProgressCharacter == 0) ShowProgressCharacter(frame, link);
   }
   // The last byte's read-back is awaited too: a command sent while the writer still
   // programs it would overrun the chip's receiver.
   if (ReceiveByte(frame, link, port, reply, 2) != 0) return 1;
+  Remember(link, address + block.size() - 1u, reply);
   WaitTickBoundary(frame, link, port);
   FlushPort(link, port);
   return 0;
 }
 
+// Reads the range back and keeps what the chip holds; 0, or 1 when it could not.
+int ReadBack(Frame& frame, TargetLink& link, uint32_t address, size_t count) {
+  std::vector<uint8_t> bytes(count);
+  for (size_t offset = 0; offset < count; offset += kReaderCountMax) {
+    const size_t part = std::min(kReaderCountMax, count - offset);
+    std::span<uint8_t> destination(bytes.data() + offset, part);
+    if (ReadChipMemory(frame, link, static_cast<uint16_t>(address + offset), destination) != 0) {
+      return 1;
+    }
+  }
+  for (size_t i = 0; i < count; ++i) Remember(link, address + i, bytes[i]);
+  return 0;
+}
+
 }  // namespace
+
+int ReadChipMemory(Frame& frame, TargetLink& link, uint16_t address,
+                   std::span<uint8_t> destination) {
+  if (destination.empty() || destination.size() > kReaderCountMax) return 1;
+  std::span<const uint8_t> image = MemoryReaderImage();
+  std::vector<uint8_t> reader(image.begin(), image.end());
+  reader[kReaderAddressOffset] = static_cast<uint8_t>(address >> 8);
+  reader[kReaderAddressOffset + 1] = static_cast<uint8_t>(address & 0xFF);
+  reader[kReaderCountOffset] = static_cast<uint8_t>(destination.size() & 0xFF);
+  if (LoadRoutine(frame, link, reader) != 0) return 1;
+  for (uint8_t& byte : destination) {
+    if (ReceiveByte(frame, link, frame.com_port, byte, 2) != 0) return 1;
+  }
+  return 0;
+}
 
 int EepromDownload(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes,
                    uint16_t address) {
@@ -91,11 +167,11 @@ int EepromDownload(Frame& frame, TargetLink& link, std::span<const uint8_t> byte
 }
 
 void ForgetChipContents(TargetLink& link) {
-  link.remembered_valid = false;
+  link.remembered_known.fill(false);
 }
 
 int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
-                          std::span<const uint8_t> object) {
+                          std::span<const uint8_t> object, int info_row) {
   if (!(frame.mode_flags & kModeDownload) || object.empty()) return 0;
   const uint8_t layout_nibble = link.target_config & 0xF0;
   const EepromLayout* layout = nullptr;
@@ -110,28 +186,62 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address
   } else {
     return 0;
   }
-  // Bytes below the user area (the talker's page, or RAM) are never written; a program
-  // that starts inside the user area is written at its own address.
-  size_t skip = first_address < layout->user_first ? layout->user_first - first_address : 0;
-  if (skip >= object.size()) return 0;
-  uint32_t write_address = std::max<uint32_t>(first_address, layout->user_first);
-  // Nothing past the end of the EEPROM can be stored, so the part ends there; it is
-  // then never longer than the remembered copy.
-  size_t count = std::min<size_t>(object.size() - skip, layout->end - write_address);
-  count = std::min(count, kRememberedCopyBytes);
+  if (link.remembered_address != layout->user_first) {
+    ForgetChipContents(link);
+    link.remembered_address = static_cast<uint16_t>(layout->user_first);
+  }
+  const uint32_t program_end = first_address + static_cast<uint32_t>(object.size());
+  // Bytes below the user area (the talker's page, or RAM) and past the EEPROM's end
+  // are never written; each such range is said.
+  if (first_address < layout->user_first) {
+    const uint32_t end = std::min(program_end, layout->user_first);
+    if (first_address < layout->first) {
+      info_row = PutInfoLine(
+          frame, info_row,
+          RangeText(first_address, std::min(end, layout->first), "NOT IN EEPROM, NOT WRITTEN"));
+    }
+    if (end > layout->first) {
+      info_row = PutInfoLine(frame, info_row,
+                             RangeText(std::max<uint32_t>(first_address, layout->first), end,
+                                       "TALKER'S PAGE, NOT WRITTEN"));
+    }
+  }
+  if (program_end > layout->end) {
+    info_row = PutInfoLine(
+        frame, info_row,
+        RangeText(std::max<uint32_t>(first_address, layout->end), program_end, "PAST THE EEPROM"));
+  }
+  // The part that is written: a program that starts inside the user area is written at
+  // its own address.
+  const uint32_t write_address = std::max<uint32_t>(first_address, layout->user_first);
+  if (write_address >= std::min(program_end, layout->end)) return 0;
+  const size_t skip = write_address - first_address;
+  const size_t count = std::min<size_t>(program_end, layout->end) - write_address;
   std::span<const uint8_t> part = object.subspan(skip, count);
+  if (ChipHolds(link, write_address, part)) return 0;
 
-  const bool unchanged = link.remembered_valid && link.remembered_address == write_address &&
-                         count <= link.remembered_count &&
-                         std::equal(part.begin(), part.end(), link.remembered.begin());
-  if (unchanged) return 0;
-  EepromDownload(frame, link, part, static_cast<uint16_t>(write_address));
-  // Remembered whatever the download came to: a failed one is repeated only when the
-  // program changes.
-  std::copy(part.begin(), part.end(), link.remembered.begin());
-  link.remembered_count = count;
-  link.remembered_address = static_cast<uint16_t>(write_address);
-  link.remembered_valid = true;
+  // Only bytes read back from the chip count from here on.
+  Forget(link, write_address, count);
+  const bool written = EepromDownload(frame, link, part, static_cast<uint16_t>(write_address)) == 0;
+  // After a failure nothing more is sent: a writer still waiting for its bytes would
+  // program whatever came as data, until its own time-out ends it.
+  if (written && ReadBack(frame, link, write_address, count) != 0)
+    Forget(link, write_address, count);
+  link.talker_answering = written;
+  // The range of the bytes the chip is not known to hold as they should be.
+  size_t first_wrong = count;
+  size_t last_wrong = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!ChipHolds(link, write_address + i, part.subspan(i, 1))) {
+      first_wrong = std::min(first_wrong, i);
+      last_wrong = i;
+    }
+  }
+  if (first_wrong < count) {
+    PutInfoLine(frame, info_row,
+                RangeText(write_address + first_wrong, write_address + last_wrong + 1,
+                          written ? "READ BACK WRONG" : "NOT WRITTEN: NO ANSWER"));
+  }
   return 0;
 }
 

@@ -1,7 +1,8 @@
 // The 68HC11 programs the link puts on the chip, assembled at build time from the
 // sources in hc11/: the talker (first page of the EEPROM), the EEPROM loader (sent
 // through the bootloader), the EEPROM writer and the RAM clear (both loaded at $0050
-// with the talker's "L" command).
+// with the talker's "L" command), and the memory reader (loaded the same way, with the
+// range it sends written into its operands).
 #pragma once
 
 #include <cstddef>
@@ -21,5 +22,11 @@ std::span<const uint8_t> TalkerImage();
 std::span<const uint8_t> EepromLoaderImage();
 std::span<const uint8_t> EepromWriterImage();
 std::span<const uint8_t> RamClearImage();
+std::span<const uint8_t> MemoryReaderImage();
+
+// Where the memory reader holds the first address (high byte, low byte) and the count.
+constexpr size_t kReaderAddressOffset = 2;
+constexpr size_t kReaderCountOffset = 5;
+constexpr size_t kReaderCountMax = 256;  // a count of 0 sends 256 bytes
 
 }  // namespace morva

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "frame/frame.h"
+#include "frame/notices.h"
 #include "platform/serial_device.h"
 #include "target/hc11_images.h"
 
@@ -75,12 +76,13 @@ struct TargetLink {
   std::array<uint8_t, kMemoryBufferBytes> memory{};
   size_t memory_count{0};  // bytes of the current memory reply received so far
 
-  // The bytes of the last EEPROM download, where they went and how many there were.
+  // What the chip's EEPROM user area is known to hold, byte by byte, as read back
+  // from it after each download; remembered[i] is the byte at remembered_address + i.
+  // A byte not known is written (and read back) by the next download.
   std::array<uint8_t, kRememberedCopyBytes> remembered{};
-  size_t remembered_count{0};
+  std::array<bool, kRememberedCopyBytes> remembered_known{};
   uint16_t remembered_address{0};
-  bool remembered_valid{false};  // nothing counts before the first download
-  size_t progress_position{0};   // next character of the download's progress text
+  size_t progress_position{0};  // next character of the download's progress text
 };
 
 // Install (port): takes the port's line, empties its ring and, for COM1 and COM2,
@@ -183,17 +185,26 @@ int StartupExchange(Frame& frame, TargetLink& link);
 // ---- EEPROM download ----------------------------------------------------------------
 
 // Download after assembly of the object (its first byte at first_address): writes its
-// part in the EEPROM's user area when that part changed. Clears kModeDownload and
-// kModeTarget (and sets kModeNoTarget) for a program outside the $B600 EEPROM. Always 0;
-// the caller sets its assembled length to 0.
+// part in the EEPROM's user area when the chip is not known to hold it, then reads the
+// range back. Bytes that cannot be written (below the user area, past the EEPROM's
+// end) and a download that failed or read back wrong get an INFO line each, from
+// `info_row` on; the bytes not verified are written again by the next download. A
+// chip that stopped answering is marked so (link.talker_answering). Clears
+// kModeDownload and kModeTarget (and sets kModeNoTarget) for a program outside the
+// $B600 EEPROM. Always 0; the caller sets its assembled length to 0.
 int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
-                          std::span<const uint8_t> object);
+                          std::span<const uint8_t> object, int info_row = kInfoFirstRow);
 // Forgets what the chip's EEPROM is known to hold (a reset, another board): the next
 // download compares the program with the chip itself.
 void ForgetChipContents(TargetLink& link);
 // EEPROM download of the bytes to `address` in blocks of 255: returns 0, or 1 when the
-// writer could not be loaded or the chip stopped answering.
+// writer could not be loaded or the chip stopped answering. Every read-back the writer
+// sends is kept in the remembered copy where `address` lies in it.
 int EepromDownload(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes,
                    uint16_t address);
+// Reads destination.size() bytes from `address` on with the memory reader; 0, or 1
+// when the reader could not be loaded or a byte did not come.
+int ReadChipMemory(Frame& frame, TargetLink& link, uint16_t address,
+                   std::span<uint8_t> destination);
 
 }  // namespace morva

@@ -30,6 +30,13 @@ class EepromDownloadTest : public ::testing::Test {
     link_.target_config = config;
     frame_.mode_flags = kModeAssembler | kModeDownload | kModeTarget;
   }
+  // A new board behind the same link: what the link knows of the chip stays.
+  void MakeBoardKeepingTheLink(uint8_t config) {
+    auto memory = board_->memory;
+    MakeBoard(config);
+    board_->memory = memory;
+    link_.talker_answering = true;
+  }
   static std::vector<uint8_t> Program(size_t length, uint8_t seed = 0) {
     std::vector<uint8_t> bytes(length);
     std::iota(bytes.begin(), bytes.end(), seed);
@@ -137,16 +144,24 @@ TEST_F(EepromDownloadTest, APartPastTheEepromsEndIsCutThere) {
   EXPECT_EQ(board_->eeprom_writes.size(), 1024u);
 }
 
-TEST_F(EepromDownloadTest, AChipThatStopsMidBlockFailsAndIsNotAskedAgain) {
+TEST_F(EepromDownloadTest, AChipThatStopsMidBlockIsReportedAndWrittenAgainNextTime) {
   MakeBoard(0x0D, {.writer_stops_after = 20});
   auto program = Program(100);
   EXPECT_EQ(EepromDownload(frame_, link_, program, 0xB700), 1);
   EXPECT_LE(board_->eeprom_writes.size(), 22u);  // one byte in flight past the silence
   MakeBoard(0x0D, {.writer_stops_after = 20});
   DownloadAfterAssembly(frame_, link_, 0xB700, program);
-  size_t sent = line_->sent.size();
+  EXPECT_FALSE(link_.talker_answering);
+  EXPECT_EQ(board_->reads, 0);  // nothing more is sent to a writer that may still listen
+  // The bytes read back before the silence are known; the rest is named.
+  EXPECT_EQ(Row(20, 59, 21), "$B714-$B763 NOT      ");
+  EXPECT_EQ(Row(21, 59, 21), "WRITTEN: NO ANSWER   ");
+  // The next assembly writes them: the board answers again.
+  MakeBoardKeepingTheLink(0x0D);
   DownloadAfterAssembly(frame_, link_, 0xB700, program);
-  EXPECT_EQ(line_->sent.size(), sent);
+  EXPECT_EQ(board_->loads, 1);
+  EXPECT_TRUE(std::equal(program.begin(), program.end(), board_->memory.begin() + 0xB700));
+  EXPECT_TRUE(link_.talker_answering);
 }
 
 TEST_F(EepromDownloadTest, AWriterThatDoesNotLoadIsReported) {
@@ -158,10 +173,56 @@ TEST_F(EepromDownloadTest, AWriterThatDoesNotLoadIsReported) {
   EXPECT_GE(clock_.Ticks() - start, 5u);
 }
 
-TEST_F(EepromDownloadTest, ReadBackValuesAreNotCompared) {
+TEST_F(EepromDownloadTest, BytesThatReadBackWrongAreReportedAndWrittenAgain) {
   MakeBoard(0x0D, {.writer_echo_wrong = true});
-  EXPECT_EQ(EepromDownload(frame_, link_, Program(30), 0xB700), 0);
+  DownloadAfterAssembly(frame_, link_, 0xB700, Program(30));
+  EXPECT_EQ(board_->reads, 1);
+  EXPECT_EQ(Row(20, 59, 21), "$B700-$B71D READ BACK");
+  DownloadAfterAssembly(frame_, link_, 0xB700, Program(30));
+  EXPECT_EQ(board_->loads, 2);
 }
+
+TEST_F(EepromDownloadTest, AVerifiedDownloadReadsTheRangeBackOnce) {
+  MakeBoard(0x0D);
+  auto program = Program(30, 7);
+  DownloadAfterAssembly(frame_, link_, 0xB700, program);
+  EXPECT_EQ(board_->reads, 1);
+  EXPECT_TRUE(std::equal(program.begin(), program.end(), board_->memory.begin() + 0xB700));
+  EXPECT_EQ(Row(20, 59, 21).find('$'), std::string::npos);  // nothing to report
+  // Reset or another board: the chip is compared again, written where it differs.
+  ForgetChipContents(link_);
+  DownloadAfterAssembly(frame_, link_, 0xB700, program);
+  EXPECT_EQ(board_->loads, 2);
+}
+
+struct LostRangeCase {
+  const char* name;
+  uint8_t config;
+  uint16_t first;
+  size_t length;
+  const char* info;  // the first INFO row
+};
+
+void PrintTo(const LostRangeCase& lost, std::ostream* out) {
+  *out << lost.name;
+}
+
+class BytesNotWrittenTest : public EepromDownloadTest,
+                            public ::testing::WithParamInterface<LostRangeCase> {};
+
+TEST_P(BytesNotWrittenTest, AreNamedInTheInfoBox) {
+  MakeBoard(GetParam().config);
+  DownloadAfterAssembly(frame_, link_, GetParam().first, Program(GetParam().length));
+  EXPECT_EQ(Row(20, 59, 21), GetParam().info);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, BytesNotWrittenTest,
+    ::testing::Values(LostRangeCase{"OverTheTalker", 0x0D, 0xB600, 300, "$B600-$B6FF TALKER'S "},
+                      LostRangeCase{"PastTheEnd", 0x0D, 0xB700, 300, "$B800-$B82B PAST THE "},
+                      LostRangeCase{"BelowTheE2Eeprom", 0xFF, 0xF700, 0x600,
+                                    "$F700-$F7FF NOT IN   "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace morva

@@ -4,11 +4,13 @@
 // be switched on to reach every failure of the link.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "target/fake_serial_line.h"
+#include "target/hc11_images.h"
 
 namespace morva::testing {
 
@@ -37,7 +39,9 @@ class FakeBoard {
 
   std::vector<uint8_t> eeprom_writes;  // data bytes the writer received
   std::vector<uint16_t> writer_addresses;
-  int loads{0};
+  std::array<uint8_t, 0x10000> memory = ErasedMemory();  // what the chip holds
+  int loads{0};                                          // of the EEPROM writer
+  int reads{0};                                          // of the memory reader
   int resets{0};
 
  private:
@@ -90,10 +94,12 @@ class FakeBoard {
       case State::kCommandCount:
         expected_ = command_ == 'I' ? (byte & 0x0F) : byte;
         count_ = 0;
+        loaded_.clear();
         state_ = expected_ == 0 ? State::kTalker : State::kCommandBytes;
         break;
       case State::kCommandBytes:
         line_.Arrive({byte});
+        loaded_.push_back(byte);
         if (++count_ == expected_) CommandComplete();
         break;
       case State::kCommandArgument:
@@ -122,7 +128,10 @@ class FakeBoard {
           state_ = State::kOff;
           break;
         }
-        line_.Arrive({script_.writer_echo_wrong ? static_cast<uint8_t>(~byte) : byte}, 10);
+        // A cell that does not take holds the complement.
+        memory[static_cast<uint16_t>(address_ + count_)] =
+            script_.writer_echo_wrong ? static_cast<uint8_t>(~byte) : byte;
+        line_.Arrive({memory[static_cast<uint16_t>(address_ + count_)]}, 10);
         if (++count_ == expected_) state_ = State::kTalker;
         break;
     }
@@ -173,7 +182,18 @@ class FakeBoard {
 
   void CommandComplete() {
     if (command_ == 'L') {
-      ++loads;
+      if (static_cast<size_t>(expected_) == MemoryReaderImage().size()) {
+        ++reads;
+        const uint16_t from = static_cast<uint16_t>(loaded_[kReaderAddressOffset] << 8 |
+                                                    loaded_[kReaderAddressOffset + 1]);
+        const int count = loaded_[kReaderCountOffset] == 0 ? 256 : loaded_[kReaderCountOffset];
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < count; ++i) bytes.push_back(memory[static_cast<uint16_t>(from + i)]);
+        line_.Arrive(bytes, 5);
+        state_ = State::kTalker;
+        return;
+      }
+      if (expected_ != 11) ++loads;
       state_ = expected_ == 11 ? State::kTalker : State::kWriterAddressLow;
       return;
     }
@@ -182,8 +202,15 @@ class FakeBoard {
     state_ = State::kTalker;
   }
 
+  static std::array<uint8_t, 0x10000> ErasedMemory() {
+    std::array<uint8_t, 0x10000> erased;
+    erased.fill(0xFF);
+    return erased;
+  }
+
   FakeSerialLine& line_;
   BoardScript script_;
+  std::vector<uint8_t> loaded_;
   State state_{State::kOff};
   uint8_t command_{0};
   int count_{0};

@@ -1,14 +1,18 @@
 * EEPROM writer: loaded at $0050 with "L" and called by the talker. Reads the
 * address (low byte first) and a count, echoes the count, then for every byte
 * erases and programs the cell where it differs and sends back what the cell
-* now holds. Must end by $00A6.
+* now holds. A line silent for about 0.4 s while it waits for a byte ends it:
+* the PC has given up, and whatever comes later is a command for the talker,
+* not data for the EEPROM. Must end by $00A6.
 REGS     EQU  $1000
          ORG  $0050
-WRITER   LDX  #REGS
+WRITER   FCB  $9F,TIMEOUT+1     ; STS TIMEOUT+1 (direct): the way back on a time-out
+         LDX  #REGS
          CLR  $35,X             ; BPROT: the 811E2 refuses writes otherwise
          BSR  RX                ; address low
-         TAB
+         PSHA
          BSR  RX                ; address high
+         PULB
          XGDY
          BSR  RX                ; count
          TAB
@@ -16,12 +20,9 @@ NEXTBYTE PSHB
          BSR  TXRX              ; echo of the count or of the byte before
          CMPA 0,Y
          BEQ  SAME
-         LDAB 0,Y
-         INCB
-         BEQ  PROGRAM           ; an erased cell needs no erase
-         LDAB #$16              ; byte erase
+         LDAB #$16              ; byte erase, then program
          BSR  PULSE
-PROGRAM  LDAB #$02
+         LDAB #$02
          BSR  PULSE
 SAME     LDAA 0,Y
          INY
@@ -31,23 +32,31 @@ SAME     LDAA 0,Y
          STAA $2F,X             ; the last read-back
          RTS
 
-* Sends A, then receives the next byte into A.
+* Sends A, then receives the next byte into A. Waits 256 x 256 passes of a
+* 12-cycle loop (about 0.39 s at 2 MHz) before it gives up.
 TXRX     STAA $2F,X
-RX       BRCLR $2E,X,#$20,RX
-         LDAA $2F,X
+RX       CLRA
+         CLRB
+RXWAIT   BRSET $2E,X,#$20,RXGOT
+         DECB
+         BNE  RXWAIT
+         DECA
+         BNE  RXWAIT
+TIMEOUT  LDS  #$0000            ; the stack as the talker called the writer
+         RTS
+RXGOT    LDAA $2F,X
          RTS
 
-* One programming pulse of 10 ms: mode B, data A, address Y. The time comes
-* from output compare 4: its high byte is the timer's high byte plus $4E.
+* One programming pulse of 10 ms (3334 passes of a 6-cycle loop at 2 MHz):
+* mode B, data A, address Y.
 PULSE    STAB $3B,X
          STAA 0,Y
          INCB
          STAB $3B,X
-         LDAB $0E,X
-         ADDB #$4E
-         STAB $1C,X
-         LDAB #$10
-         STAB $23,X
-PULSEW   BRCLR $23,X,#$10,PULSEW
+         PSHX
+         LDX  #3334
+PULSEW   DEX
+         BNE  PULSEW
+         PULX
          CLR  $3B,X
          RTS

@@ -3,6 +3,7 @@
 // board restarted on the same link is found again by F8, and a device that cannot be
 // opened says why instead of waiting at the reset box.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -126,6 +127,47 @@ TEST_F(Reconnection, F8FindsABoardRestartedOnTheSameLink) {
   EXPECT_TRUE(WaitForLine(11)) << Screen();
   EXPECT_TRUE(session->WaitFor(
       [&] { return sim->ReadMemory(0x0000, 1) == std::vector<uint8_t>{0}; }, 5000));
+}
+
+TEST_F(Reconnection, ADownloadCutOffByAFrozenBoardEndsWithTheImageInTheEeprom) {
+  // 300 bytes from $B700: the 256 of the user area are written, the rest is past the end.
+  std::ofstream source(directory / "BIG.ASS", std::ios::binary);
+  source << "        ORG  $B700\r\n";
+  std::vector<uint8_t> bytes;
+  for (int line = 0; line < 30; ++line) {
+    source << "        FCB  ";
+    for (int i = 0; i < 10; ++i) {
+      const uint8_t value = static_cast<uint8_t>((line * 10 + i) * 7 + 3);
+      bytes.push_back(value);
+      source << (i ? "," : "") << static_cast<int>(value);
+    }
+    source << "\r\n";
+  }
+  source << "        END\r\n";
+  source.close();
+  auto sim = StartBoard(true);
+  ASSERT_TRUE(sim->Started());
+  StartMorva({"BIG.ASS"}, sim->LinkPath());
+  ASSERT_TRUE(UploadAndLink()) << Screen();
+  EXPECT_TRUE(session->WaitFor(
+      [&] { return Screen().find("$B800-$B82B PAST THE") != std::string::npos; }, 10000))
+      << Screen();
+  ASSERT_TRUE(WaitForCells(5, 22, "SAVE", 30000)) << Screen();
+  session->Pump(2000);
+  ASSERT_EQ(kill(sim->pid(), SIGSTOP), 0);
+  session->Pump(1000);
+  ASSERT_EQ(kill(sim->pid(), SIGCONT), 0);
+  ASSERT_TRUE(session->WaitForText("NO ANSWER", 15000)) << Screen();
+  session->Pump(1500);
+
+  session->Send(keys::kF8);
+  ASSERT_TRUE(session->WaitForText("TRANSMIT - RESET", 15000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("TAVIN -> COM2", 30000)) << Screen();
+  session->Send("\x1b[20;5~");  // Ctrl-F9: assemble now
+  const std::vector<uint8_t> image(bytes.begin(), bytes.begin() + 256);
+  EXPECT_TRUE(session->WaitFor([&] { return sim->ReadMemory(0xB700, 256) == image; }, 60000))
+      << Screen();
+  EXPECT_EQ(sim->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size())), Talker());
 }
 
 struct DeviceCase {
