@@ -191,6 +191,45 @@ TEST_F(FileCommandsEndToEnd, AUtf8NameIsShownAndOpened) {
   }));
 }
 
+TEST_F(FileCommandsEndToEnd, PickListHoldsOnTheCommandLineAndTheDirectoryPaths) {
+  MakeFile("A.TXT", "a1\r\na2\r\na3\r\n");
+  MakeFile("B.TXT", "b1\r\n");
+  TerminalSession& session = Start({"./A.TXT"});
+  ASSERT_TRUE(session.WaitForText("a3"));
+  session.Send(kDown);
+  session.Send(kDown);
+  ASSERT_TRUE(ShowsLine(session, 3));
+  session.Send(
+      "\x1b"
+      "f");  // Alt-F, Directory: the browser on every file
+  ASSERT_TRUE(session.WaitForText("Load"));
+  session.Send("d");
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  EXPECT_EQ(Cells(session, 7, 4, 3), "*.*");
+  session.Send(kRight);
+  session.Send(kRight);  // B.TXT
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("b1"));
+  session.Send(kAltF3);
+  ASSERT_TRUE(session.WaitFor([&] { return Cells(session, 12, 4, 7) == "A.TXT  "; }));
+  EXPECT_EQ(Cells(session, 12, 5, 7), "B.TXT  ");
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitFor([&] { return Cells(session, 12, 4, 7) != "A.TXT  "; }));
+  // Back to A.TXT through the browser: the same entry, so its line comes back.
+  session.Send(
+      "\x1b"
+      "f");
+  ASSERT_TRUE(session.WaitForText("Load"));
+  session.Send("d");
+  ASSERT_TRUE(session.WaitForText("Open File"));
+  session.Send(kRight);
+  session.Send(kRight);
+  session.Send("\x1b[D");  // A.TXT
+  session.Send("\r");
+  ASSERT_TRUE(session.WaitForText("a3"));
+  EXPECT_TRUE(ShowsLine(session, 3));
+}
+
 TEST_F(FileCommandsEndToEnd, F1OnLdaaOpensItsTopic) {
   MakeFile("CODE.TXT", " ldaa #1\r\n");
   TerminalSession& session = Start({"txt"});
