@@ -185,6 +185,30 @@ TEST_F(ReplaceTest, TheViewMovesToEachOccurrenceAndMarksIt) {
   EXPECT_EQ(Attribute(22, top + 2), 0x74);
 }
 
+TEST_F(ReplaceTest, NoBoxIsLeftOnceTheEditorHasRedrawn) {
+  std::string text;
+  for (int line = 1; line <= 30; ++line) text += line % 7 == 0 ? "B here\r\n" : "text\r\n";
+  SetText(text, 0);
+  FillScreen();
+  Run("B", "C", "ynyn");
+  // The editor redraws after the command, as it does after every key.
+  ASSERT_EQ(state.last_drawn_line, 0);
+  RefreshView(frame, state);
+  const VideoMemory after = frame.video();
+  FillScreen();
+  state.last_drawn_line = 0;
+  RefreshView(frame, state);
+  for (int row = state.window_top; row < state.window_top + state.window_height; ++row) {
+    EXPECT_EQ(Row(1, row, 80), [&] {
+      std::string cells;
+      for (int column = 1; column <= 80; ++column) {
+        cells.push_back(static_cast<char>(CellCharacter(after.At(column, row))));
+      }
+      return cells;
+    }()) << row;
+  }
+}
+
 TEST_F(ReplaceTest, ConfirmationBoxKeepsClearOfTheOccurrence) {
   struct Case {
     int row, window_top, window_height, top;
