@@ -80,6 +80,12 @@ void MakeNewDocument(Frame& frame, EditorState& state) {
 void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
   bool awaiting = (frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1;
   int64_t deadline_ms = Clock::TickStartMilliseconds(state.deadline_tick);
+  // A run's next step is due a millisecond after the last, once the line is free.
+  const int64_t next_step_ms = state.last_step_ms + 1;
+  if (frame.run_state == kRunRunning && frame.memory_dump_state != 1 &&
+      state.assembled_length == 0 && next_step_ms > frame.clock.NowMilliseconds()) {
+    deadline_ms = std::min(deadline_ms, next_step_ms);
+  }
   if (awaiting) {
     const int missing = hooks.AwaitedMemoryBytes();
     if (missing > 1) {
@@ -150,10 +156,16 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
     }
     IdleAssemblyCheck(frame, state, assembler);
 
-    // A single step starts as soon as the line is free (no dump on its way, no download
-    // due) instead of waiting for the next slot; its dump follows the register panel.
-    const bool step_now = frame.run_state == kRunSingleStep && frame.memory_dump_state != 1 &&
-                          state.assembled_length == 0;
+    // A step starts as soon as the line is free (no dump on its way, no download due)
+    // instead of waiting for the next slot; its dump follows the register panel. A run
+    // steps back to back, at most once a millisecond, and lets a key typed meanwhile
+    // be dispatched before its next step (Esc, F9, Up and Down stop it there).
+    const bool key_first = frame.run_state == kRunRunning && console.KeyWaiting();
+    const bool line_free = frame.memory_dump_state != 1 && state.assembled_length == 0;
+    const bool step_now =
+        line_free && !key_first &&
+        (frame.run_state == kRunSingleStep ||
+         (frame.run_state == kRunRunning && frame.clock.NowMilliseconds() > state.last_step_ms));
     if (frame.memory_dump_state != 1 && ((state.tick_flags & kTickFlagLoop) || step_now)) {
       if (!step_now) state.tick_flags &= static_cast<uint8_t>(~kTickFlagLoop);
       if (state.assembled_length != 0) {
@@ -170,15 +182,14 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
           frame.memory_dump_state = 1;
           state.dump_started_tick = frame.clock.Ticks();
         }
-      } else {
+      } else if (!key_first) {
         int target = hooks.Step();
         state.last_step_tick = frame.clock.Ticks();
+        state.last_step_ms = frame.clock.NowMilliseconds();
         state.stepped = true;
         if (frame.memory_dump_state == 1) state.dump_started_tick = state.last_step_tick;
-        if (console.KeyWaiting()) {
-          // Keys typed during a run are not dispatched; Esc stops the run.
-          if (console.ReadKey().code == key::kEsc) frame.run_state = kRunEditing;
-        }
+        // A key typed during the step stays for the dispatch, which comes before the
+        // next step: nothing typed during a run is lost.
         FollowStep(frame, state, target);
         return IdleOutcome::kStepped;
       }

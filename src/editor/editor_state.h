@@ -61,6 +61,7 @@ struct EditorState {
   // had its time on the wire), and when the last step was taken.
   uint32_t dump_started_tick{0};
   uint32_t last_step_tick{0};
+  int64_t last_step_ms{-1};
   bool stepped{false};
   // Idle refreshes of the memory panel go out every second slot.
   bool refresh_slot{false};

@@ -138,9 +138,24 @@ TEST_F(EditorLoopTest, EscStopsARunBetweenSteps) {
   console.AddKey(key::kEsc, 0, 600);
   Run();
   EXPECT_EQ(frame.run_state, kRunEditing);
-  // The first slot downloads the fresh assembly; then one step per two ticks until Esc.
-  EXPECT_GE(hooks.Count("Step"), 3);
-  EXPECT_LE(hooks.Count("Step"), 5);
+  // The first slot downloads the fresh assembly; then the steps come back to back (on
+  // this board with nothing on the wire, one a millisecond) until Esc.
+  EXPECT_GE(hooks.Count("Step"), 400);
+  EXPECT_LE(hooks.Count("Step"), 600);
+}
+
+TEST_F(EditorLoopTest, AKeyTypedDuringARunIsDispatchedNotLost) {
+  Open("PROG.ASS", kSource);
+  hooks.step_result = 0;
+  console.AddKey(key::kF9);
+  console.AddKey('Z', 0, 300);
+  console.AddKey(key::kF9, 0, 400);  // F9 again ends the run
+  Run();
+  EXPECT_EQ(frame.run_state, kRunEditing);
+  EXPECT_GE(hooks.Count("Step"), 100);
+  std::string window;
+  for (int row = 2; row <= 19; ++row) window += RowText(13, row, 45);
+  EXPECT_EQ(std::count(window.begin(), window.end(), 'Z'), 1) << window;
 }
 
 TEST_F(EditorLoopTest, ARunFollowsATargetBelowTheWindowToItsLastRow) {
