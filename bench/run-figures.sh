@@ -114,16 +114,27 @@ floor_us=$(((end - start) / 50 / 1000))
 net_ratio=$(echo "$gnu_us $morva_us $floor_us" |
   awk '{ if ($2 > $3) printf "%.1f", ($1 - 2 * $3) / ($2 - $3); else print "n/a" }')
 
-echo "run-figures: hc11sim unthrottled ..." >&2
-"$build/bench/sim_bench" --benchmark_format=csv --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true >"$work/sim.csv" 2>/dev/null
-cycles=$(csv_field BM_UnthrottledECycles_median 11 "$work/sim.csv")
-[ -n "$cycles" ] || fail "sim_bench gave no figure"
+echo "run-figures: hc11sim unthrottled, this build and the previous release in turn ..." >&2
+# Three rounds, the two builds one after the other in each, so that both meet the same
+# load; each build's best median counts.
+cycles=0
+cycles_before=0
+for round in 1 2 3; do
+  for which in today before; do
+    bench=$build/bench/sim_bench
+    [ "$which" = before ] && bench=$previous/build/bench/sim_bench
+    "$bench" --benchmark_format=csv --benchmark_repetitions=3 \
+      --benchmark_report_aggregates_only=true >"$work/sim-$which.csv" 2>/dev/null
+    value=$(csv_field BM_UnthrottledECycles_median 11 "$work/sim-$which.csv")
+    [ -n "$value" ] || fail "sim_bench ($which) gave no figure"
+    if [ "$which" = today ]; then
+      cycles=$(echo "$cycles $value" | awk '{ print ($2 > $1) ? $2 : $1 }')
+    else
+      cycles_before=$(echo "$cycles_before $value" | awk '{ print ($2 > $1) ? $2 : $1 }')
+    fi
+  done
+done
 mcycles=$(echo "$cycles" | awk '{ printf "%.0f", $1 / 1e6 }')
-"$previous/build/bench/sim_bench" --benchmark_format=csv --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true >"$work/sim-before.csv" 2>/dev/null
-cycles_before=$(csv_field BM_UnthrottledECycles_median 11 "$work/sim-before.csv")
-[ -n "$cycles_before" ] || fail "the previous sim_bench gave no figure"
 mcycles_before=$(echo "$cycles_before" | awk '{ printf "%.0f", $1 / 1e6 }')
 
 echo "run-figures: terminal figures (about a minute) ..." >&2
@@ -240,7 +251,8 @@ $(sed -n 's/^sample //p' "$work/terminal.txt")
   refresh; the fastest step ($(round "$(figure step_ms_min)" 1) ms) is the one that found the slot free at once.
   Setting up the link beforehand took $(round "$(figure link_setup_seconds)" 1) s (talker uploaded through the
   bootloader: $( [ "$(figure talker_uploaded)" = 1.000 ] && echo yes || echo no); the board starts in bootstrap mode).
-- **Simulator**: \`bench/sim_bench\` (Google Benchmark, median of 5) runs a loop of loads,
+- **Simulator**: \`bench/sim_bench\` (Google Benchmark; the best of three medians of 3,
+  taken in turn with the previous release's) runs a loop of loads,
   stores, indexed arithmetic, compares, branches and a register-block read unthrottled,
   with the timer, SCI and wire models running; the previous release's sim_bench runs the
   same program in the same run. The peripherals are moved on only when one of them has

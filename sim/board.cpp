@@ -246,9 +246,9 @@ bool Board::ProtectedWritable() const {
   return mode_ == BoardMode::kBootstrap || cpu_.cycles - reset_cycle_ < kProtectedWindowCycles;
 }
 
-// Reads the memory map: RAM, registers, EEPROM, then the boot ROM; nothing else answers ($00).
-uint8_t Board::Read(uint16_t address) {
-  if (address < kRamSize) return ram_[address];
+// Reads the memory map above RAM: registers, EEPROM, then the boot ROM; nothing else
+// answers ($00).
+uint8_t Board::ReadOutsideRam(uint16_t address) {
   if (IsRegister(address)) return ReadRegister(address - kRegisterBase);
   if (eeprom_.Maps(address)) return eeprom_.Read(address);
   if (mode_ == BoardMode::kBootstrap && address >= kBootRomStart &&
@@ -258,12 +258,9 @@ uint8_t Board::Read(uint16_t address) {
   return 0x00;
 }
 
-// Writes the memory map; EEPROM writes only latch data for programming.
-void Board::Write(uint16_t address, uint8_t value) {
-  ++writes_;
-  if (address < kRamSize) {
-    ram_[address] = value;
-  } else if (IsRegister(address)) {
+// Writes the memory map above RAM; EEPROM writes only latch data for programming.
+void Board::WriteOutsideRam(uint16_t address, uint8_t value) {
+  if (IsRegister(address)) {
     WriteRegister(address - kRegisterBase, value);
   } else if (eeprom_.Maps(address)) {
     eeprom_.WriteCell(address, value);

@@ -51,7 +51,7 @@ class BoardObserver {
   virtual void OnLog(const std::string& /*message*/) {}
 };
 
-class Board : public Bus, private SciObserver {
+class Board final : public Bus, private SciObserver {
  public:
   explicit Board(const BoardOptions& options);
 
@@ -85,9 +85,19 @@ class Board : public Bus, private SciObserver {
     host_receiver_callback_ = std::move(receiver);
   }
 
-  // Bus.
-  uint8_t Read(uint16_t address) override;
-  void Write(uint16_t address, uint8_t value) override;
+  // Bus. RAM is reached inline, so that the board's own steps (Step on a Board) need no
+  // call for it.
+  uint8_t Read(uint16_t address) override {
+    return address < kRamSize ? ram_[address] : ReadOutsideRam(address);
+  }
+  void Write(uint16_t address, uint8_t value) override {
+    ++writes_;
+    if (address < kRamSize) {
+      ram_[address] = value;
+    } else {
+      WriteOutsideRam(address, value);
+    }
+  }
   uint16_t PendingInterrupt() override;
   uint16_t VectorAddress(uint16_t vector) override;
 
@@ -113,6 +123,8 @@ class Board : public Bus, private SciObserver {
   std::array<uint8_t, kRamSize>& ram() { return ram_; }
 
  private:
+  uint8_t ReadOutsideRam(uint16_t address);
+  void WriteOutsideRam(uint16_t address, uint8_t value);
   uint8_t ReadRegister(unsigned offset);
   void WriteRegister(unsigned offset, uint8_t value);
   void AdvancePeripherals();
@@ -162,5 +174,9 @@ class Board : public Bus, private SciObserver {
   bool waiting_{false};
   std::function<void(const ReceivedCharacter&)> host_receiver_callback_;
 };
+
+// Step (cpu.h) for the board's own CPU: the same instruction, its bus calls bound at
+// compile time.
+unsigned Step(Cpu& cpu, Board& board);
 
 }  // namespace morva::sim

@@ -4,15 +4,18 @@
 // DAA never clearing C, TAP/RTI unable to set X, B stacked below A).
 #include "cpu.h"
 
+#include "board.h"
 #include "instruction_set.h"
 
 namespace morva::sim {
 namespace {
 
-// The working context of one Step: the CPU, its bus and shortcuts to both.
+// The working context of one Step: the CPU, its bus and shortcuts to both. The bus type
+// is a parameter so that the board's own steps reach its memory without a virtual call.
+template <class BusType>
 class Executor {
  public:
-  Executor(Cpu& cpu, Bus& bus) : cpu_(cpu), bus_(bus), r_(cpu.regs) {}
+  Executor(Cpu& cpu, BusType& bus) : cpu_(cpu), bus_(bus), r_(cpu.regs) {}
 
   unsigned StepOnce();
   // Stacks every register and enters the handler of a maskable interrupt.
@@ -167,12 +170,13 @@ class Executor {
   unsigned Execute(const DecodeEntry& entry);
 
   Cpu& cpu_;
-  Bus& bus_;
+  BusType& bus_;
   Registers& r_;
 };
 
 // Returns the result of a one-operand operation on an accumulator or memory byte.
-uint8_t Executor::ReadModifyWrite(Operation operation, uint8_t value) {
+template <class BusType>
+uint8_t Executor<BusType>::ReadModifyWrite(Operation operation, uint8_t value) {
   const bool carry = Flag(kFlagC);
   switch (operation) {
     case Operation::ASL:
@@ -233,7 +237,8 @@ uint8_t Executor::ReadModifyWrite(Operation operation, uint8_t value) {
 }
 
 // Returns whether a conditional branch's condition holds on the current flags.
-bool Executor::BranchTaken(Operation operation) const {
+template <class BusType>
+bool Executor<BusType>::BranchTaken(Operation operation) const {
   const bool n = Flag(kFlagN), z = Flag(kFlagZ), v = Flag(kFlagV), c = Flag(kFlagC);
   switch (operation) {
     case Operation::BRA:
@@ -272,7 +277,8 @@ bool Executor::BranchTaken(Operation operation) const {
 }
 
 // Adjusts A to BCD after an addition; C may be set but is never cleared.
-void Executor::DecimalAdjust() {
+template <class BusType>
+void Executor<BusType>::DecimalAdjust() {
   const unsigned low = r_.a & 0x0F, high = r_.a >> 4;
   unsigned correction = 0;
   bool carry = Flag(kFlagC);
@@ -287,7 +293,8 @@ void Executor::DecimalAdjust() {
 }
 
 // IDIV: X = D / X, D = remainder; a zero divisor sets C and gives X = $FFFF.
-void Executor::IntegerDivide() {
+template <class BusType>
+void Executor<BusType>::IntegerDivide() {
   SetFlag(kFlagV, false);
   if (r_.x == 0) {
     r_.x = 0xFFFF;
@@ -305,7 +312,8 @@ void Executor::IntegerDivide() {
 
 // FDIV: X = (D << 16) / X for D < X, D = remainder; X <= D sets V, X = 0 sets C, and
 // both give X = $FFFF.
-void Executor::FractionalDivide() {
+template <class BusType>
+void Executor<BusType>::FractionalDivide() {
   const uint16_t dividend = r_.D();
   SetFlag(kFlagC, r_.x == 0);
   SetFlag(kFlagV, r_.x <= dividend);
@@ -322,7 +330,8 @@ void Executor::FractionalDivide() {
 }
 
 // Runs one decoded instruction whose operand bytes follow r_.pc; returns its E cycles.
-unsigned Executor::Execute(const DecodeEntry& entry) {
+template <class BusType>
+unsigned Executor<BusType>::Execute(const DecodeEntry& entry) {
   const OperandMode mode = entry.mode;
   const Operation operation = entry.operation;
   switch (operation) {
@@ -720,7 +729,8 @@ unsigned Executor::Execute(const DecodeEntry& entry) {
 }
 
 // Fetches, decodes and runs one instruction, or takes an illegal-opcode trap.
-unsigned Executor::StepOnce() {
+template <class BusType>
+unsigned Executor<BusType>::StepOnce() {
   const uint16_t start = r_.pc;
   const uint8_t first = Fetch8();
   const OpcodePage page = PageOfPrebyte(first);
@@ -749,9 +759,10 @@ void ResetCpu(Cpu& cpu, Bus& bus) {
 }
 
 // Runs one instruction, takes one interrupt or idles; returns the E cycles used.
-unsigned Step(Cpu& cpu, Bus& bus) {
+template <class BusType>
+static unsigned StepOn(Cpu& cpu, BusType& bus) {
   unsigned cycles = kIdleStepCycles;
-  Executor executor(cpu, bus);
+  Executor<BusType> executor(cpu, bus);
   const bool masked = (cpu.regs.ccr & kFlagI) != 0;
   const uint16_t interrupt = masked ? 0 : bus.PendingInterrupt();
   if (cpu.state == CpuState::kStopped) {
@@ -770,6 +781,14 @@ unsigned Step(Cpu& cpu, Bus& bus) {
   }
   cpu.cycles += cycles;
   return cycles;
+}
+
+unsigned Step(Cpu& cpu, Bus& bus) {
+  return StepOn(cpu, bus);
+}
+
+unsigned Step(Cpu& cpu, Board& board) {
+  return StepOn(cpu, board);
 }
 
 }  // namespace morva::sim
