@@ -222,11 +222,16 @@ RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
                   : AttributeSgr(now.attribute, static_cast<uint8_t>(cell_attribute),
                                  options.truecolor)
                         .size();
-          if (!save_cursor && now.saved_row == row && now.saved_column == column &&
-              now.saved_attribute == cell_attribute && move.size() + colours > 2) {
-            out +=
+          // Through the save slot: ESC 8, then along the row when the cell is near it.
+          std::string restore;
+          if (!save_cursor && now.saved_row == row && now.saved_attribute == cell_attribute) {
+            restore =
                 "\x1b"
-                "8";
+                "8" +
+                HorizontalMove(now.saved_column, column);
+          }
+          if (!restore.empty() && restore.size() < move.size() + colours) {
+            out += restore;
             now.attribute = cell_attribute;
           } else {
             out += move;

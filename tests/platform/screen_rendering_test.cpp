@@ -283,8 +283,8 @@ TEST(RenderChanges, TheCursorMovesByTheShortestSequence) {
 }
 
 // Typing: the character goes in at the cursor in the line's colours and the column
-// counter of the status line (other colours, far away) changes with every key. From the
-// second visit on, the counter's spot is in the terminal's save slot: ESC 8 takes the
+// counter of the status line (other colours, far away) changes with every key. Once the
+// same spot was jumped to twice, it is in the terminal's save slot: ESC 8 takes the
 // cursor there with the counter's colours in two bytes.
 TEST(RenderChanges, ASpotThatChangesWithEveryKeyIsReachedThroughTheSaveSlot) {
   VideoMemory video;
@@ -297,15 +297,20 @@ TEST(RenderChanges, ASpotThatChangesWithEveryKeyIsReachedThroughTheSaveSlot) {
   for (int key = 0; key < 8; ++key) {
     SCOPED_TRACE(key);
     video.At(30 + key, 11) = MakeCell('x', 0x3F);
-    video.At(75, 16) = MakeCell(static_cast<uint8_t>('1' + key), 0x70);
+    // The column counter 26, 27, ... : from 29 to 30 its tens change too.
+    const int counter = 26 + key;
+    video.At(74, 16) = MakeCell(static_cast<uint8_t>('0' + counter / 10), 0x70);
+    video.At(75, 16) = MakeCell(static_cast<uint8_t>('0' + counter % 10), 0x70);
     video.cursor_column = 31 + key;
     frame = RenderChanges(frame.shown, video, RenderOptions{});
     terminal.Write(frame.bytes);
     ExpectTerminalShows(terminal, video);
-    // The colours, the character, ESC 8, the digit and the jump back: 20 bytes; a jump
-    // there and the colours would be 14 more.
-    if (key >= 2) {
-      EXPECT_LE(frame.bytes.size(), 20u) << ::testing::PrintToString(frame.bytes);
+    // The colours, the character, ESC 8, the digit and the jump back: 20 bytes (two
+    // more for the tens, reached from the slot with a backspace); a jump there and the
+    // colours would be 14 more.
+    if (key >= 3) {
+      EXPECT_LE(frame.bytes.size(), counter % 10 == 0 ? 22u : 20u)
+          << ::testing::PrintToString(frame.bytes);
     }
   }
 }
