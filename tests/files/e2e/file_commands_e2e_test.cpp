@@ -41,7 +41,8 @@ class FileCommandsEndToEnd : public ::testing::Test {
   void MakeFile(const std::string& name, const std::string& contents) {
     std::ofstream(directory_ / name, std::ios::binary) << contents;
   }
-  TerminalSession& Start(std::vector<std::string> arguments = {}) {
+  TerminalSession& Start(std::vector<std::string> arguments = {},
+                         std::vector<std::pair<std::string, std::string>> environment = {}) {
     SessionOptions options;
     options.argv = {program_};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
@@ -49,6 +50,7 @@ class FileCommandsEndToEnd : public ::testing::Test {
     options.environment = {{"SHELL", "/bin/sh"},
                            {"MORVA_COM1", (directory_ / "no-port").string()},
                            {"MORVA_COM2", (directory_ / "no-port").string()}};
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     session_ = std::make_unique<TerminalSession>(options);
     return *session_;
   }
@@ -330,6 +332,21 @@ TEST_F(FileCommandsEndToEnd, ASearchWithoutOccurrenceSaysNotFound) {
       session.WaitFor([&] { return session.ScreenText().find("NOT FOUND") == std::string::npos; }));
   session.Send(kCtrlL);  // the same search again, without a window
   EXPECT_TRUE(session.WaitForText("NOT FOUND"));
+}
+
+TEST_F(FileCommandsEndToEnd, AFailedExternalAssemblerLeavesNoNoticeAfterTheKey) {
+  MakeFile("NOTE.TXT", "a note\r\n");
+  TerminalSession& session =
+      Start({"NOTE.TXT"}, {{"MORVA_ASSEMBLER", (directory_ / "no-assembler").string()}});
+  ASSERT_TRUE(session.WaitForText("a note"));
+  const std::string menu_line = session.RowText(1);
+  session.Send("\x1b[20;5~");  // Ctrl-F9
+  ASSERT_TRUE(session.WaitForText("cannot be started"));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitFor([&] { return session.RowText(25) == std::string(80, ' '); }));
+  EXPECT_EQ(session.AttributeAt(1, 25), 0x70);
+  EXPECT_EQ(session.RowText(1), menu_line);
+  EXPECT_NE(session.RowText(2).find("a note"), std::string::npos);
 }
 
 TEST_F(FileCommandsEndToEnd, ShellExitBringsTheScreenBackExactly) {
