@@ -316,6 +316,28 @@ TEST_F(FileCommandsEndToEnd, ReplacingLoopWithLpMakesExactlyLp) {
   EXPECT_EQ(session.RowText(3).substr(0, 9), " BRA LP  ");
 }
 
+TEST_F(FileCommandsEndToEnd, ReplacingInAnAssemblerSourceFollowsTheOccurrences) {
+  std::string source = "LOOP\tNOP\r\n";
+  for (int i = 0; i < 30; ++i) source += "\tNOP\r\n";
+  source += "\tBRA LOOP\r\n";
+  MakeFile("PROG.ASS", source);
+  TerminalSession& session = Start({"PROG.ASS"});
+  ASSERT_TRUE(session.WaitForText("NOP"));
+  session.Send(kCtrlQ);
+  ASSERT_TRUE(session.WaitForText("CTRL_Q"));
+  session.Send("aLOOP\rLP\r\r");
+  ASSERT_TRUE(session.WaitForText("REPLACE ?  LINE 1 "));
+  session.Send("y");
+  ASSERT_TRUE(session.WaitForText("REPLACE ?  LINE 32 "));
+  EXPECT_TRUE(session.WaitForText("BRA LOOP"));  // the view has moved to it
+  session.Send("y");
+  ASSERT_TRUE(session.WaitForText("2 REPLACED"));
+  session.Send(" ");
+  EXPECT_TRUE(session.WaitForText("BRA LP"));
+  EXPECT_TRUE(
+      session.WaitFor([&] { return session.ScreenText().find("REPLACED") == std::string::npos; }));
+}
+
 TEST_F(FileCommandsEndToEnd, ASearchWithoutOccurrenceSaysNotFound) {
   MakeFile("NOTE.TXT", "nothing here\r\n");
   TerminalSession& session = Start({"txt"});
