@@ -169,6 +169,20 @@ row() {
   printf '| %s | %s | %s | %s | **%s×** | %s |\n' "$1" "$2" "$3" "$4" "$5" "$6"
 }
 t() { round "$(figure "$1")" "$2"; }
+# A start-up time, or what it means when the file never came without a key.
+shown_after() {
+  value=$(figure "$1" "$2")
+  case $value in
+    -*) echo "not within 20 s (the reset prompt waits for a key)" ;;
+    *) echo "$(round "$value" 0) ms" ;;
+  esac
+}
+startup_ratio() {
+  case $(figure morva_startup_ms before) in
+    -*) echo "over $(echo "$(figure morva_startup_ms)" | awk '{ printf "%.0f", 20000 / $1 }')" ;;
+    *) ratio "$(figure morva_startup_ms before)" "$(figure morva_startup_ms)" 1 ;;
+  esac
+}
 b() { round "$(figure "$1" before)" "$2"; }
 responsiveness="| Figure | Goal | Today | Before ($previous_release) | Ratio | Peers |
 |---|---|---|---|---|---|
@@ -177,7 +191,7 @@ $(row "Step latency, 95th percentile" "≤ 40 ms" "$(t step_ms_p95 1) ms" "$(b s
 $(row "F9 run, steps executed per second" "≥ 50" "$(t run_steps_per_second 1)" "$(b run_steps_per_second 1)" "$(ratio "$(figure run_steps_per_second)" "$(figure run_steps_per_second before)" 1)" "")
 $(row "F9 run, longest the memory panel went unchanged" "≤ 250 ms" "$(t run_memory_panel_stale_ms 0) ms" "$(b run_memory_panel_stale_ms 0) ms" "$(ratio "$(figure run_memory_panel_stale_ms before)" "$(figure run_memory_panel_stale_ms)" 1)" "")
 $(row "F9 run, longest the register panel went unchanged" "≤ 250 ms" "$(t run_register_panel_stale_ms 0) ms" "$(b run_register_panel_stale_ms 0) ms" "$(ratio "$(figure run_register_panel_stale_ms before)" "$(figure run_register_panel_stale_ms)" 1)" "")
-$(row "Start-up to the file on screen, device cannot be opened, no key" "≤ 50 ms" "$(t morva_startup_ms 0) ms" "$(b morva_startup_ms 0) ms" "$(ratio "$(figure morva_startup_ms before)" "$(figure morva_startup_ms)" 1)" "vim $(t vim_startup_ms 0) ms, nano $(t nano_startup_ms 0) ms")
+$(row "Start-up to the file on screen, device cannot be opened, no key" "≤ 50 ms" "$(shown_after morva_startup_ms "")" "$(shown_after morva_startup_ms before)" "$(startup_ratio)" "vim $(t vim_startup_ms 0) ms, nano $(t nano_startup_ms 0) ms")
 $(row "Idle CPU over 10 s, simulated board linked" "≤ 0.5 %" "$(t morva_idle_cpu_percent_board 2) %" "$(b morva_idle_cpu_percent_board 2) %" "$(ratio "$(figure morva_idle_cpu_percent_board before)" "$(figure morva_idle_cpu_percent_board)" 1)" "")
 $(row "hc11sim unthrottled, E cycles/s (sim_bench)" "≥ 1.5× the previous release" "$mcycles million" "$mcycles_before million" "$(ratio "$cycles" "$cycles_before" 2)" "a real chip: 2 million")
 $(row "hc11sim paced at 2 MHz, the talker waiting, CPU of a core" "≤ 2 %" "$(t hc11sim_waiting_cpu_percent 2) %" "$(round "$(figure hc11sim_before_waiting_cpu_percent)" 2) %" "$(ratio "$(figure hc11sim_before_waiting_cpu_percent)" "$(figure hc11sim_waiting_cpu_percent)" 1)" "")
@@ -271,7 +285,14 @@ $(sed -n 's/^sample //p' "$work/terminal.txt")
   simulator's CPU over 10 s, the previous release's hc11sim the same way. Cursor-down and
   scroll: MORVA, vim and nano on a 60-line source (examples/TABLE.ASS three times): 8
   down-moves from line 5, then, once the cursor stands on the window's last line, 5 more
-  that each scroll the window by one line. What the last key of each kind wrote:
+  that each scroll the window by one line. Both source lines of a down-move are written
+  again in their new colours (no terminal sequence changes the colours of cells without
+  writing them), so a down-move costs at least the text of the two lines; blanks are
+  erased with ECH and the status line's counters are reached through the terminal's save
+  slot. A scroll moves the listing and source windows, which are narrower than the
+  screen: a scroll region can only be full width without left and right margins, which
+  not every terminal has and MORVA does not ask for, so the scrolled rows are rewritten.
+  What the last key of each kind wrote:
 
 \`\`\`
 $(sed -n 's/^sample //p' "$work/terminal.txt" | grep -e 'cursor-down' -e 'scrolled' -e 'nano')
