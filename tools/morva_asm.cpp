@@ -3,8 +3,18 @@
 // Errors go to stderr as "SOURCE:LINE: Z:NN text" (NN the error number, the text in the
 // locale's language or MORVA_LANG's); the exit
 // status is 0 without errors, 1 when the source had errors, 2 for a usage or file error.
+//
+// Outputs are written to a temporary file beside them and renamed into place, so that
+// a full disk or a size limit never leaves a partial file. When the source has errors,
+// or an output cannot be written, the outputs of an earlier run are removed: a stale
+// S19 that looks fresh is worse than none.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +30,20 @@ constexpr int kExitErrors = 1;
 constexpr int kExitUsage = 2;
 constexpr size_t kS19DataBytes = 32;
 constexpr int kListingColumn = 24;
+// The largest source read: far beyond any 68HC11 program, small enough that its
+// records and listing stay in memory comfortably.
+constexpr size_t kSourceFileMax = 16 * 1024 * 1024;
+
+constexpr char kUsage[] =
+    "usage: morva-asm [-l LISTING] [-o FILE.s19] [-b FILE.bin] SOURCE\n"
+    "  assembles a 68HC11 source with MORVA's assembler\n"
+    "  -l LISTING    write the listing (address, code bytes, source line)\n"
+    "  -o FILE.s19   write the object code as S-records, each address range its own\n"
+    "  -b FILE.bin   write the object code as raw bytes from the lowest to the highest\n"
+    "                address, $FF in the gaps between ranges\n"
+    "  --help        this text          --version     the version\n"
+    "errors go to standard error as SOURCE:LINE: Z:NN text (MORVA_LANG=de|en: language)\n"
+    "exit status: 0 without errors, 1 when the source has errors, 2 for a usage or file error\n";
 
 // A console without a terminal: the assembler only writes error cells into its
 // video memory, and a fatal exit becomes a message and exit status 2.
@@ -61,7 +85,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (argument == "-o") target = &options.s19_path;
     if (argument == "-b") target = &options.binary_path;
     if (target != nullptr) {
-      if (++i >= argc) return false;
+      if (++i >= argc || argv[i][0] == '\0') return false;
       *target = argv[i];
     } else if (argument.size() > 1 && argument[0] == '-') {
       return false;
@@ -74,25 +98,116 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return !options.source_path.empty();
 }
 
-// Reads a whole file; returns false when it cannot be read.
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  uint8_t chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !failed;
+// Reads the regular file at `path`, at most kSourceFileMax bytes; returns an empty
+// string, or what went wrong. A FIFO, a terminal or a device is refused unread.
+std::string ReadSource(const std::string& path, std::vector<uint8_t>& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat info {};
+  std::string problem;
+  if (fstat(fd, &info) != 0) {
+    problem = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = "not a regular file";
+  } else if (static_cast<uint64_t>(info.st_size) > kSourceFileMax) {
+    problem = "larger than " + std::to_string(kSourceFileMax) + " bytes";
+  } else {
+    // One byte more than its size, to see a file that grew meanwhile.
+    bytes.resize(static_cast<size_t>(info.st_size) + 1);
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        problem = std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (problem.empty() && got > kSourceFileMax)
+      problem = "larger than " + std::to_string(kSourceFileMax) + " bytes";
+    bytes.resize(got);
+  }
+  close(fd);
+  return problem;
 }
 
-// Writes bytes to a file; returns false on failure.
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
+// Writes all of `bytes` to `fd`; returns false with errno set on failure.
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Returns the directory part of a path with its trailing "/", or "" for none.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Writes an output file; returns an empty string, or what went wrong. A regular file
+// (or a new one) is written to a temporary beside it and renamed into place, keeping
+// the mode of the file it replaces; through a symbolic link, the file it points to is
+// replaced. Anything else that exists at the path (a device such as /dev/stdout, a
+// FIFO) is written directly and never replaced.
+std::string WriteOutput(const std::string& path, const std::string& bytes) {
+  std::string target = path;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved != nullptr) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+  const bool exists = stat(target.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_TRUNC);
+    if (fd < 0) return std::strerror(errno);
+    const bool written = WriteAll(fd, bytes);
+    const int saved = errno;
+    if (close(fd) != 0 || !written) return std::strerror(written ? errno : saved);
+    return {};
+  }
+  mode_t mode = 0;
+  if (exists) {
+    mode = info.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string temporary = DirectoryOf(target) + ".morva-asm-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return std::strerror(errno);
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes);
+  int saved = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    return std::strerror(saved);
+  }
+  return {};
+}
+
+// Removes the regular file an earlier run left at `path`; anything else stays.
+void RemoveStaleOutput(const std::string& path) {
+  struct stat info {};
+  if (!path.empty() && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    unlink(path.c_str());
 }
 
 // Appends a byte as two upper-case hexadecimal digits.
@@ -102,82 +217,65 @@ void AppendHex(std::string& text, uint8_t byte) {
   text += kDigits[byte & 0x0F];
 }
 
-// Returns one S-record: type, address, data and the ones' complement checksum.
-std::string SRecord(char type, uint16_t address, const uint8_t* data, size_t count) {
+// Appends one S-record: type, address, data and the ones' complement checksum.
+void AppendSRecord(std::string& text, char type, uint16_t address, const uint8_t* data,
+                   size_t count) {
   const auto length = static_cast<uint8_t>(count + 3);
   const auto high = static_cast<uint8_t>(address >> 8);
   const auto low = static_cast<uint8_t>(address & 0xFF);
   unsigned sum = length + high + low;
-  std::string record = "S";
-  record += type;
-  AppendHex(record, length);
-  AppendHex(record, high);
-  AppendHex(record, low);
+  text += 'S';
+  text += type;
+  AppendHex(text, length);
+  AppendHex(text, high);
+  AppendHex(text, low);
   for (size_t i = 0; i < count; ++i) {
-    AppendHex(record, data[i]);
+    AppendHex(text, data[i]);
     sum += data[i];
   }
-  AppendHex(record, static_cast<uint8_t>(~sum & 0xFF));
-  return record + "\n";
+  AppendHex(text, static_cast<uint8_t>(~sum & 0xFF));
+  text += '\n';
 }
 
-// Returns the S19 text of the image: S1 records of at most 32 data bytes, then S9.
-std::string S19Text(uint16_t start, std::span<const uint8_t> image) {
+// Returns the S19 text of the image: each address range as S1 records of at most 32
+// data bytes, then an S9 record with the lowest address.
+std::string S19Text(const AssemblerState& state) {
   std::string text;
-  for (size_t offset = 0; offset < image.size(); offset += kS19DataBytes) {
-    const size_t count = std::min(kS19DataBytes, image.size() - offset);
-    text += SRecord('1', static_cast<uint16_t>(start + offset), image.data() + offset, count);
+  for (const ObjectRange& range : ObjectImageRanges(state)) {
+    const std::span<const uint8_t> bytes = ObjectRangeBytes(state, range);
+    for (size_t offset = 0; offset < bytes.size(); offset += kS19DataBytes) {
+      const size_t count = std::min(kS19DataBytes, bytes.size() - offset);
+      AppendSRecord(text, '1', static_cast<uint16_t>(range.start + offset), bytes.data() + offset,
+                    count);
+    }
   }
-  return text + SRecord('9', start, nullptr, 0);
+  AppendSRecord(text, '9', ObjectImageStart(state), nullptr, 0);
+  return text;
 }
 
-// Returns the lines of a text as the assembler counts them: ended by a line feed, or
-// cut after 256 characters; carriage returns removed.
-std::vector<std::string> SourceLines(const std::vector<uint8_t>& source) {
-  std::vector<std::string> lines;
-  size_t position = 0;
-  while (position < source.size()) {
-    const size_t limit = std::min(source.size(), position + kLineSearchLimit);
-    size_t end = position;
-    while (end < limit && source[end] != '\n') ++end;
-    std::string line(source.begin() + position, source.begin() + end);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    position = end < limit ? end + 1 : limit;
-  }
-  return lines;
-}
-
-// Returns the listing file: every source line beside its address and bytes.
-std::string ListingText(std::span<const uint8_t> area, const std::vector<std::string>& lines) {
+// Returns the listing file: every line of the main text, where the assembler began it,
+// beside its address and bytes.
+std::string ListingText(std::span<const uint8_t> area, const std::vector<uint8_t>& source,
+                        const std::vector<uint32_t>& line_starts) {
   std::string text;
   size_t position = 0;
-  for (const std::string& line : lines) {
+  for (size_t line = 0; line < line_starts.size(); ++line) {
     std::string code;
     while (position < area.size() && area[position] != '\n' && area[position] != 0)
       code += static_cast<char>(area[position++]);
     if (position < area.size()) ++position;
     if (code.size() < kListingColumn) code.resize(kListingColumn, ' ');
-    text += code + " " + line + "\n";
+    // The line runs to the next line's start, less its line end.
+    const size_t begin = line_starts[line];
+    size_t end = line + 1 < line_starts.size() ? line_starts[line + 1] : source.size();
+    if (end > begin && source[end - 1] == '\n') --end;
+    if (end > begin && source[end - 1] == '\r') --end;
+    text += code + " ";
+    text.append(reinterpret_cast<const char*>(source.data()) + begin, end - begin);
+    text += '\n';
   }
   return text;
 }
-
-// Returns the directory part of a path with its trailing "/", or "" for none.
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-constexpr char kUsage[] =
-    "usage: morva-asm [-l LISTING] [-o FILE.s19] [-b FILE.bin] SOURCE\n"
-    "  assembles a 68HC11 source with MORVA's assembler\n"
-    "  -l LISTING    write the listing (address, code bytes, source line)\n"
-    "  -o FILE.s19   write the object code as S-records\n"
-    "  -b FILE.bin   write the object code as raw bytes\n"
-    "  --help        this text          --version     the version\n"
-    "errors go to standard error as SOURCE:LINE: Z:NN text (MORVA_LANG=de|en: language)\n"
-    "exit status: 0 without errors, 1 when the source has errors, 2 for a usage or file error\n";
 
 // Assembles the source named on the command line; returns the exit status.
 int Run(int argc, char** argv) {
@@ -189,15 +287,21 @@ int Run(int argc, char** argv) {
     std::printf("morva-asm %s\n", MORVA_VERSION);
     return 0;
   }
+  // A size limit must make a write fail with an error, not end the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }
+  const std::vector<std::string> outputs = {options.listing_path, options.s19_path,
+                                            options.binary_path};
   std::vector<uint8_t> source;
-  if (!ReadFile(options.source_path, source)) {
+  const std::string problem = ReadSource(options.source_path, source);
+  if (!problem.empty()) {
     std::fprintf(stderr, "morva-asm: cannot read %s: %s\n", options.source_path.c_str(),
-                 std::strerror(errno));
+                 problem.c_str());
+    for (const std::string& output : outputs) RemoveStaleOutput(output);
     return kExitUsage;
   }
   BatchConsole console;
@@ -206,11 +310,15 @@ int Run(int argc, char** argv) {
   AssemblerState state;
   const std::string directory = DirectoryOf(options.source_path);
   state.include_directory = directory;
-  // Room for the whole listing however long the source: an empty line per source line
-  // (long lines count once per 256 characters), an address per line, two digits a byte.
-  const size_t lines = static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) +
-                       source.size() / kLineSearchLimit + 1;
-  state.own_listing_size = 6 * lines + 2 * kObjectImageSize + 1024;
+  // The two extra record blocks hold the records of the whole source, however large
+  // (a record takes at most twice its line's bytes).
+  state.extra_block_size = std::max(kExtraBlockSize, source.size() + 1024);
+  const bool listing = !options.listing_path.empty();
+  state.listing_enabled = listing;
+  state.note_line_starts = listing;
+  // Room for the whole listing: a line feed per line, an address per code line (at
+  // most one per five bytes) and two digits for each byte the program can place.
+  if (listing) state.own_listing_size = 2 * source.size() + 2 * kAddressSpaceSize + 16;
   AssembleText(frame, state, source.data(), source.size());
 
   const Language language = LanguageFromEnvironment();
@@ -219,27 +327,29 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s:%d: Z:%d %s\n", file.c_str(), error.line, error.number,
                  ErrorTextUtf8(error.number, language).c_str());
   }
-  if (state.blocks_exhausted) {
-    std::fprintf(stderr, "%s: too many statements for the assembler's record blocks\n",
-                 options.source_path.c_str());
+  if (state.error_count != 0) {
+    for (const std::string& output : outputs) RemoveStaleOutput(output);
     return kExitErrors;
   }
-  if (state.error_count != 0) return kExitErrors;
 
-  const std::span<const uint8_t> image = ObjectImageBytes(state);
   bool written = true;
-  if (!options.listing_path.empty())
-    written &= WriteFile(options.listing_path,
-                         ListingText(AssemblerListing(frame, state), SourceLines(source)));
-  if (!options.s19_path.empty())
-    written &= WriteFile(options.s19_path, S19Text(ObjectImageStart(state), image));
-  if (!options.binary_path.empty())
-    written &= WriteFile(options.binary_path, std::string(image.begin(), image.end()));
-  if (!written) {
-    std::fprintf(stderr, "morva-asm: cannot write an output file\n");
-    return kExitUsage;
+  auto write = [&](const std::string& path, const std::string& bytes) {
+    if (path.empty()) return;
+    const std::string failure = WriteOutput(path, bytes);
+    if (failure.empty()) return;
+    std::fprintf(stderr, "morva-asm: cannot write %s: %s\n", path.c_str(), failure.c_str());
+    RemoveStaleOutput(path);
+    written = false;
+  };
+  if (listing)
+    write(options.listing_path,
+          ListingText(AssemblerListing(frame, state), source, state.main_line_starts));
+  if (!options.s19_path.empty()) write(options.s19_path, S19Text(state));
+  if (!options.binary_path.empty()) {
+    const std::span<const uint8_t> image = ObjectImageBytes(state);
+    write(options.binary_path, std::string(image.begin(), image.end()));
   }
-  return 0;
+  return written ? 0 : kExitUsage;
 }
 
 }  // namespace

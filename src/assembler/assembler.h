@@ -4,6 +4,11 @@
 // into the ObjectImage and writes the listing into the ListingArea of the WorkArea.
 // Errors are counted, kept in the state and the first four shown in the INFO box.
 //
+// The ObjectImage is the 68HC11's address space: every byte pass 2 places stands at its
+// own address, and the address ranges that hold bytes are listed in the order they
+// were written. A program may have as many ranges as it likes (code in the EEPROM and
+// its reset vector at $FFFE); nothing fills the gaps between them.
+//
 // All of the assembler's data lives in one AssemblerState, owned by the application
 // object (or by a test or the command-line assembler) and kept between calls.
 #pragma once
@@ -22,13 +27,17 @@
 
 namespace morva {
 
-constexpr size_t kObjectImageSize = 15000;
+constexpr size_t kAddressSpaceSize = 0x10000;
 constexpr size_t kLabelNameBufferSize = 15000;
+// Record blocks. The two extra blocks hold, with block 0, the records of any main text
+// the editor loads (60,000 bytes): a record takes at most twice the bytes of its line
+// ("!ABY" and a line feed give a 10-byte record), comments are never kept, and a
+// block is closed before a record that would pass its end.
 constexpr size_t kFirstBlockSize = 15000;
 constexpr size_t kFirstBlockSoftLimit = 14744;
-constexpr size_t kExtraBlockSize = 10000;
-constexpr size_t kExtraBlockSoftLimit = 9800;
+constexpr size_t kExtraBlockSize = 60000;
 constexpr size_t kBlockOverrunMargin = 200;
+constexpr size_t kRecordLineNumberSize = 4;
 constexpr int kRecordBlockCount = 3;
 constexpr int kLabelCapacity = 300;
 constexpr int kIncludeDepthLimit = 10;
@@ -58,20 +67,39 @@ struct AssemblerError {
 struct IncludeLevel {
   const uint8_t* text_position{nullptr};  // start of the file name on the include line
   const uint8_t* text_end{nullptr};
-  uint16_t line_number{0};  // the line after the include line
+  uint32_t line_number{0};  // the line after the include line
   std::string name;         // name of the including text
+  // Where the include's opening "c" record begins and ends: when nothing follows it
+  // by the include's end, the include leaves no records at all.
+  int open_record_block{0};
+  size_t open_record_start{0};
+  size_t open_record_end{0};
+};
+
+// One address range of the ObjectImage that holds bytes: `length` bytes from `start`.
+struct ObjectRange {
+  uint16_t start{0};
+  uint32_t length{0};
 };
 
 struct AssemblerState {
   // Buffers of the one-time set-up, kept for the whole run.
   bool set_up_done{false};
-  std::unique_ptr<uint8_t[]> object_image;
+  // The address space; only the bytes of the ranges below are meaningful.
+  std::unique_ptr<uint8_t[]> object_memory;
   std::unique_ptr<uint8_t[]> label_names;
   std::array<std::unique_ptr<uint8_t[]>, kRecordBlockCount> blocks;
+  std::array<size_t, kRecordBlockCount> block_sizes{};
+  // Size of the two extra record blocks; the command-line assembler raises it for
+  // sources larger than the editor loads.
+  size_t extra_block_size{kExtraBlockSize};
 
   // Results of the last assembly that ran pass 2.
-  uint16_t image_start{0};
-  size_t image_length{0};
+  std::vector<ObjectRange> ranges;    // in the order pass 2 wrote them
+  size_t placed_bytes{0};             // bytes pass 2 placed, the result of AssembleText
+  uint16_t image_start{0};            // lowest address that holds a byte
+  size_t image_length{0};             // from the lowest to the highest address holding a byte
+  std::vector<uint8_t> filled_image;  // those bytes, $FF in the gaps between the ranges
 
   // Results of every assembly.
   std::vector<AssemblerError> errors;  // every error of the last assembly, in order
@@ -85,6 +113,11 @@ struct AssemblerState {
   // ListingArea (the command-line assembler wants the listing of large sources whole).
   size_t own_listing_size{0};
   std::vector<uint8_t> listing_buffer;
+  // False: pass 2 writes no listing (the command-line assembler without -l).
+  bool listing_enabled{true};
+  // True: pass 1 notes where each line of the main text begins, in main_line_starts.
+  bool note_line_starts{false};
+  std::vector<uint32_t> main_line_starts;
 
   // Include cache state; the cache itself is the IncludeCache region of the WorkArea.
   bool include_cache_ready{false};
@@ -92,32 +125,34 @@ struct AssemblerState {
 
   // Pass state.
   int pass{1};
-  uint16_t location_counter{0};
-  uint16_t line_number{0};
+  // 32 bits, so that a statement running past $FFFF is seen; pass 1 reports it.
+  uint32_t location_counter{0};
+  uint32_t line_number{0};
   ErrorNumber statement_error{kErrorNone};
   const uint8_t* text_position{nullptr};
   const uint8_t* text_end{nullptr};
   bool include_opened{false};  // the statement just read opened an include
   bool origin_pending{false};  // the counter moved without a record that pass 2 reads
+  uint32_t origin_line{0};     // the line that moved it
 
   // Record blocks.
   int block_index{0};
   int extra_blocks{0};
   size_t record_write{0};  // offset of the next record byte in the current block
+  size_t record_start{0};  // offset of the record being written
   size_t soft_limit{0};
   size_t hard_limit{0};  // no record byte is written at or beyond this offset
   std::array<size_t, kRecordBlockCount> block_end{};
   bool last_record_is_reserve{false};  // the last record written is an "a" record
   uint16_t reserve_counter_after{0};
   uint32_t reserve_count{0};
+  size_t reserve_record_start{0};
   size_t reserve_number_offset{0};
   int reserve_block{0};
 
   // Pass 2.
   uint16_t record_address{0};
-  size_t object_write{0};
-  bool image_started{false};
-  bool image_full_reported{false};
+  size_t record_bytes{0};  // bytes the record being read placed so far
 
   // Expression evaluation.
   const uint8_t* expression_position{nullptr};
@@ -145,43 +180,56 @@ struct AssemblerState {
 
   // Listing.
   size_t listing_write{0};
-  uint16_t listing_line_counter{0};
+  uint32_t listing_line_counter{0};
   int listed_depth{0};
-  size_t listing_read{0};
   bool listing_wrote_line{false};
   bool listing_full_reported{false};
-  uint16_t previous_record_line{0};
+  uint32_t previous_record_line{0};
   uint16_t previous_record_address{0};
+  // Bytes of the listing area that may hold something other than a line feed: the area
+  // is reset only up to here. Unknown (all of it) until a listing has been written.
+  const uint8_t* listing_area_written{nullptr};
+  size_t listing_dirty_end{SIZE_MAX};
 
   // The main text as read: a copy followed by two line feeds, so that every scan of a
   // line stops inside the buffer.
   std::vector<uint8_t> main_text;
 };
 
-// Assembles `length` bytes of source at `text`. Returns the number of bytes of the
-// ObjectImage, or 0 when pass 1 found errors or the records did not fit their blocks.
+// Assembles `length` bytes of source at `text`. Returns the number of bytes placed in
+// the ObjectImage, or 0 when pass 1 found errors or the records did not fit their blocks.
 // Writes the listing (into frame.work_area's ListingArea unless the state has its own),
 // shows the first four errors in the INFO box of frame.video() and keeps all of them
 // in state.errors. Ends the program through the fatal exit when memory is missing.
 int AssembleText(Frame& frame, AssemblerState& state, const uint8_t* text, size_t length);
 
-// Marks the include cache as not set up, so that the next include starts it empty;
-// called whenever the WorkArea is cleared.
+// Marks the include cache as not set up, so that the next include starts it empty, and
+// the listing area as unknown; called whenever the WorkArea is cleared.
 void MarkIncludeCacheUninitialised(AssemblerState& state);
 
 // Returns the listing area the last pass 2 wrote (the WorkArea's ListingArea or the
 // state's own buffer).
 std::span<const uint8_t> AssemblerListing(Frame& frame, const AssemblerState& state);
 
-// Returns the ObjectImage of the last assembly that ran pass 2.
+// Returns the ObjectImage of the last assembly that ran pass 2 from its lowest to its
+// highest byte, $FF in the gaps between its ranges.
 std::span<const uint8_t> ObjectImageBytes(const AssemblerState& state);
 
-// Returns the address of the ObjectImage's first byte.
+// Returns the address ranges of the last assembly that ran pass 2, in the order they
+// were written (ascending unless an ORG went back, which is error 30).
+inline std::span<const ObjectRange> ObjectImageRanges(const AssemblerState& state) {
+  return state.ranges;
+}
+
+// Returns the bytes of one range.
+std::span<const uint8_t> ObjectRangeBytes(const AssemblerState& state, const ObjectRange& range);
+
+// Returns the lowest address that holds a byte.
 inline uint16_t ObjectImageStart(const AssemblerState& state) {
   return state.image_start;
 }
 
-// Returns the number of bytes in the ObjectImage.
+// Returns the number of bytes from the lowest to the highest address holding a byte.
 inline size_t ObjectImageLength(const AssemblerState& state) {
   return state.image_length;
 }

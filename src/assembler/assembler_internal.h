@@ -36,7 +36,7 @@ const uint8_t* TokenEnd(const uint8_t* position);
 // Starts a record of `letter` for the current line number.
 void BeginRecord(Assembly& assembly, char letter);
 // Starts a record with an explicit line number.
-void BeginRecordForLine(Assembly& assembly, char letter, uint16_t line_number);
+void BeginRecordForLine(Assembly& assembly, char letter, uint32_t line_number);
 void AppendRecordByte(Assembly& assembly, uint8_t byte);
 void AppendRecordText(Assembly& assembly, std::string_view text);
 void AppendRecordSpan(Assembly& assembly, const uint8_t* begin, const uint8_t* end);
@@ -49,6 +49,8 @@ void AppendOpcodePairs(Assembly& assembly, const OpcodeField& field);
 void EndRecord(Assembly& assembly);
 // Returns the current block's buffer.
 uint8_t* CurrentBlock(Assembly& assembly);
+// Opens record block `index` (allocating it when needed) with nothing written in it.
+void OpenBlock(Assembly& assembly, int index);
 
 // Returns the 512-byte table of the upper-case hexadecimal digits of every byte value.
 constexpr std::array<char, 512> BuildHexPairs() {
@@ -110,8 +112,17 @@ void FindDirective(Assembly& assembly, const uint8_t* position);
 // returns the position after what was read.
 const uint8_t* HandleDirectiveRecord(Assembly& assembly, const uint8_t* position,
                                      const uint8_t* record_end);
-// Writes a byte into the ObjectImage at the object write position.
-void WriteObjectByte(Assembly& assembly, uint8_t byte);
+// Places a byte into the ObjectImage at the location counter and advances the counter.
+void EmitByte(Assembly& assembly, uint8_t byte);
+
+enum class Placing { kCountOnly, kPlace };
+// Reads the items of an FCB (`item_size` 1), FDB (2) or FDD (4) list from `position` to
+// the first character at or below 0x20, as pass 2 writes them; returns how many there
+// are, placing their bytes with Placing::kPlace. Items are separated by single ","s (a
+// "," inside a character constant separates nothing); an empty or missing item is
+// error 11, an FDD item that does not end at a "," error 9.
+unsigned ReadDataItems(Assembly& assembly, const uint8_t* position, unsigned item_size,
+                       Placing placing);
 
 // --- Includes -------------------------------------------------------------------------
 
@@ -132,7 +143,7 @@ void FinishListing(Assembly& assembly);
 // Counts the statement error, keeps it and shows the first four in the INFO box.
 void ReportError(Assembly& assembly);
 // Reports an error of a given number on a given line (0-based).
-void ReportErrorAt(Assembly& assembly, ErrorNumber number, uint16_t line_number);
+void ReportErrorAt(Assembly& assembly, ErrorNumber number, uint32_t line_number);
 
 // Ends the program through the fatal exit with `message`.
 [[noreturn]] void AssemblerFatalExit(Frame& frame, Message message);

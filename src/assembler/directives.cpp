@@ -63,7 +63,9 @@ void ReserveBytes(Assembly& assembly, const uint8_t* operand) {
   const uint16_t count = state.expression_value;
   // Addresses below $200 are RAM: the bytes exist only as addresses.
   if (state.location_counter < 0x200) {
-    state.location_counter = static_cast<uint16_t>(state.location_counter + count);
+    state.location_counter += count;
+    // An ORG before it that pass 2 has not seen yet keeps its line.
+    if (!state.origin_pending) state.origin_line = state.line_number;
     state.origin_pending = true;
     return;
   }
@@ -73,8 +75,10 @@ void ReserveBytes(Assembly& assembly, const uint8_t* operand) {
     state.reserve_count += count;
     std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(state.reserve_count));
     state.record_write = state.reserve_number_offset;
+    state.record_start = state.reserve_record_start;
   } else {
     BeginRecord(assembly, 'a');
+    state.reserve_record_start = state.record_start;
     state.reserve_number_offset = state.record_write;
     state.reserve_block = state.block_index;
     state.reserve_count = count;
@@ -83,7 +87,7 @@ void ReserveBytes(Assembly& assembly, const uint8_t* operand) {
   AppendRecordText(assembly, number);
   EndRecord(assembly);
   state.last_record_is_reserve = true;
-  state.location_counter = static_cast<uint16_t>(state.location_counter + count);
+  state.location_counter += count;
   state.reserve_counter_after = state.location_counter;
 }
 
@@ -96,6 +100,7 @@ void SetOrigin(Assembly& assembly, const uint8_t* operand) {
   // so that RAM variables declared after the code cause no overlap in pass 2.
   if (state.location_counter < 0x100) {
     state.origin_pending = true;
+    state.origin_line = state.line_number;
     return;
   }
   state.origin_pending = false;
@@ -114,19 +119,19 @@ void AssignValue(Assembly& assembly, const uint8_t* operand) {
 }
 
 // Writes the record of FDB, FCB or FDD: the operand token as written ("." removed for
-// FDD); the counter goes up by `item_size` per item.
+// FDD); the counter goes up by `item_size` per item, the items counted as pass 2 reads
+// them.
 void DataList(Assembly& assembly, const uint8_t* operand, char letter, unsigned item_size) {
   AssemblerState& state = assembly.state;
   const uint8_t* end = TokenEnd(operand);
-  unsigned items = 1;
   BeginRecord(assembly, letter);
   for (const uint8_t* position = operand; position < end; ++position) {
-    if (*position == ',') ++items;
     if (letter == 'g' && *position == '.') continue;
     AppendRecordByte(assembly, *position);
   }
   EndRecord(assembly);
-  state.location_counter = static_cast<uint16_t>(state.location_counter + items * item_size);
+  const unsigned items = ReadDataItems(assembly, operand, item_size, Placing::kCountOnly);
+  state.location_counter += items * item_size;
   state.text_position = end;
 }
 
@@ -150,45 +155,60 @@ void ConstantString(Assembly& assembly, const uint8_t* operand) {
     ++count;
   }
   EndRecord(assembly);
-  state.location_counter = static_cast<uint16_t>(state.location_counter + count);
+  state.location_counter += count;
   state.text_position = position;
 }
 
-// Writes one byte at the location counter and advances the counter.
-void EmitByte(Assembly& assembly, uint8_t byte) {
-  WriteObjectByte(assembly, byte);
-  ++assembly.state.location_counter;
+// Returns the position after the data item at `position`: the next "," or character at
+// or below 0x20 that is not inside a character constant. Used where an item of a
+// record that pass 1 read cleanly fails to evaluate in pass 2.
+const uint8_t* SkipDataItem(const uint8_t* position) {
+  while (*position > 0x20 && *position != ',') {
+    if (*position == '\'' && position[1] != kLineFeed && position[2] == '\'')
+      position += 3;
+    else if (*position == '\'' && position[1] != kLineFeed && position[2] != kLineFeed &&
+             position[3] == '\'')
+      position += 4;
+    else
+      ++position;
+  }
+  return position;
 }
 
-// Returns the number of items of a data record: its commas plus one.
-unsigned CountItems(const uint8_t* position) {
-  unsigned items = 1;
-  for (; *position != kLineFeed; ++position)
-    if (*position == ',') ++items;
-  return items;
-}
-
-// Reads a decimal FDD item as a 32-bit value; returns the position after it, or
-// nullptr after error 11 when it does not begin with a digit.
+// Reads a decimal FDD item as a 32-bit value, passing over the points that group its
+// digits; returns the position after it, or nullptr after error 11 when it does not
+// begin with a digit.
 const uint8_t* ReadDoubleItem(AssemblerState& state, const uint8_t* position, uint32_t& value) {
+  while (*position == '.') ++position;
   if (*position < '0' || *position > '9') {
     SetError(state, kErrorOperand);
     return nullptr;
   }
   value = 0;
-  for (; *position >= '0' && *position <= '9'; ++position) value = value * 10 + (*position - '0');
+  for (; (*position >= '0' && *position <= '9') || *position == '.'; ++position)
+    if (*position != '.') value = value * 10 + (*position - '0');
   return position;
 }
 
-// Writes the items of a "d" (two bytes), "e" (one byte) or "g" (four bytes) record. As
-// many bytes as pass 1 counted are always written, zeros standing in for items that
-// failed, so that every later byte stays at its address.
-void WriteDataItems(Assembly& assembly, const uint8_t* payload, unsigned item_size) {
+// Pass 2 of ORG: the location counter becomes the address. Bytes of later statements
+// go to their own addresses, so a forward ORG leaves a gap that nothing fills; going
+// back below bytes already placed is an overlap.
+void MoveOrigin(Assembly& assembly, const uint8_t* payload) {
   AssemblerState& state = assembly.state;
-  const unsigned expected = CountItems(payload);
-  unsigned written = 0;
-  const uint8_t* position = payload;
-  while (written < expected) {
+  state.expression_position = payload;
+  if (!EvaluateTerm(assembly)) return;
+  const uint16_t address = state.term_value;
+  if (!state.ranges.empty() && address < state.location_counter) SetError(state, kErrorCodeOverlap);
+  state.location_counter = address;
+}
+
+}  // namespace
+
+unsigned ReadDataItems(Assembly& assembly, const uint8_t* position, unsigned item_size,
+                       Placing placing) {
+  AssemblerState& state = assembly.state;
+  unsigned items = 0;
+  for (;;) {
     uint32_t value = 0;
     const uint8_t* after = nullptr;
     if (item_size == 4) {
@@ -200,58 +220,46 @@ void WriteDataItems(Assembly& assembly, const uint8_t* payload, unsigned item_si
         value = state.expression_value;
       }
     }
-    if (after == nullptr) break;
-    for (unsigned shift = item_size; shift-- > 0;)
-      EmitByte(assembly, static_cast<uint8_t>(value >> (shift * 8)));
-    ++written;
-    if (*after < 0x20) break;
+    if (after == nullptr) {
+      if (placing == Placing::kCountOnly) return items;
+      // The item still takes its bytes, as zeros, so that every later byte stays at
+      // the address pass 1 gave it.
+      after = SkipDataItem(position);
+      value = 0;
+    }
+    if (placing == Placing::kPlace)
+      for (unsigned shift = item_size; shift-- > 0;)
+        EmitByte(assembly, static_cast<uint8_t>(value >> (shift * 8)));
+    ++items;
+    if (*after <= 0x20) return items;
+    // Only an FDD item can end at anything else: "1+2" is no decimal number.
+    if (*after != ',') {
+      SetError(state, kErrorArithmetic);
+      return items;
+    }
     position = after + 1;
-    if (*position <= 0x20) break;
+    // "1," and "1,,2": an item is missing.
+    if (*position <= 0x20 || *position == ',') {
+      SetError(state, kErrorOperand);
+      return items;
+    }
   }
-  for (; written < expected; ++written)
-    for (unsigned i = 0; i < item_size; ++i) EmitByte(assembly, 0);
 }
 
-// Pass 2 of ORG: a new counter, gaps filled with $FF, overlaps reported.
-void MoveOrigin(Assembly& assembly, const uint8_t* payload) {
+void EmitByte(Assembly& assembly, uint8_t byte) {
   AssemblerState& state = assembly.state;
-  state.expression_position = payload;
-  if (!EvaluateTerm(assembly)) return;
-  const uint16_t address = state.term_value;
-  if (!state.image_started) {
-    state.location_counter = address;
+  const uint32_t address = state.location_counter++;
+  // Pass 1 refuses every statement that would reach beyond $FFFF; nothing goes there.
+  if (address >= kAddressSpaceSize) {
+    SetError(state, kErrorBeyondAddressSpace);
     return;
   }
-  if (address < state.location_counter) {
-    SetError(state, kErrorCodeOverlap);
-    const size_t back = state.location_counter - address;
-    state.object_write = back > state.object_write ? 0 : state.object_write - back;
-  } else if (state.location_counter >= 0xFF || address < 0x100) {
-    // Gaps are filled; in the first page too, where code in RAM leaves room for data.
-    for (uint32_t gap = address - state.location_counter; gap > 0; --gap)
-      WriteObjectByte(assembly, 0xFF);
-    // The gap bytes are not listed.
-    state.listing_read = state.object_write;
-  } else {
-    SetError(state, kErrorCodeOverlap);
-  }
-  state.location_counter = address;
-}
-
-}  // namespace
-
-void WriteObjectByte(Assembly& assembly, uint8_t byte) {
-  AssemblerState& state = assembly.state;
-  if (state.object_write >= kObjectImageSize) {
-    if (!state.image_full_reported) SetError(state, kErrorObjectImageFull);
-    state.image_full_reported = true;
-    return;
-  }
-  if (!state.image_started) {
-    state.image_started = true;
-    state.image_start = state.location_counter;
-  }
-  state.object_image[state.object_write++] = byte;
+  if (state.ranges.empty() || state.ranges.back().start + state.ranges.back().length != address)
+    state.ranges.push_back({static_cast<uint16_t>(address), 0});
+  ++state.ranges.back().length;
+  state.object_memory[address] = byte;
+  ++state.placed_bytes;
+  ++state.record_bytes;
 }
 
 void FindDirective(Assembly& assembly, const uint8_t* position) {
@@ -311,7 +319,7 @@ const uint8_t* HandleDirectiveRecord(Assembly& assembly, const uint8_t* position
     case 'a': {
       state.expression_position = payload;
       if (!EvaluateTerm(assembly)) break;
-      for (uint16_t count = state.term_value; count > 0; --count) EmitByte(assembly, 0xFF);
+      for (uint32_t count = state.term_value; count > 0; --count) EmitByte(assembly, 0xFF);
       break;
     }
     case 'b':
@@ -329,13 +337,13 @@ const uint8_t* HandleDirectiveRecord(Assembly& assembly, const uint8_t* position
       break;
     }
     case 'd':
-      WriteDataItems(assembly, payload, 2);
+      ReadDataItems(assembly, payload, 2, Placing::kPlace);
       break;
     case 'e':
-      WriteDataItems(assembly, payload, 1);
+      ReadDataItems(assembly, payload, 1, Placing::kPlace);
       break;
     case 'g':
-      WriteDataItems(assembly, payload, 4);
+      ReadDataItems(assembly, payload, 4, Placing::kPlace);
       break;
     case 'f':
       for (; payload < record_end && *payload != kLineFeed; ++payload)

@@ -58,8 +58,10 @@ enum ErrorNumber : uint8_t {
   kErrorLineTooLong = 40,
   kErrorFileNameTooLong = 41,
   kErrorValueAboveByte = 42,
+  kErrorRecordsFull = 43,         // the records of the source fill all record blocks
+  kErrorBeyondAddressSpace = 44,  // a statement would place a byte beyond $FFFF
 };
-constexpr uint8_t kHighestErrorNumber = kErrorValueAboveByte;
+constexpr uint8_t kHighestErrorNumber = kErrorBeyondAddressSpace;
 
 // The most of an error's text the INFO box shows.
 constexpr size_t kErrorTextShown = 22;
@@ -116,6 +118,8 @@ inline constexpr ErrorRow kErrorTable[] = {
     {40, "Zeile zu lang",                         "line too long"},
     {41, "Dateiname zu lang",                     "file name too long"},
     {42, "Wert groesser als $FF",                 "value above $FF"},
+    {43, "Zwischencode zu gross",                 "record space full"},
+    {44, "Adresse ueber $FFFF",                   "address above $FFFF"},
 };
 // clang-format on
 

@@ -80,7 +80,8 @@ bool EvaluateTerm(Assembly& assembly) {
   } else if (first == '0' && position[1] == 'x') {
     position = ReadHexadecimal(state, position + 2);
   } else if (first == '*') {
-    state.term_value = state.pass == 1 ? state.location_counter : state.record_address;
+    state.term_value =
+        state.pass == 1 ? static_cast<uint16_t>(state.location_counter) : state.record_address;
     ++position;
   } else if (IsLetter(first) || first == '?' || first == '_') {
     position = FindSymbol(assembly, position);

@@ -4,6 +4,12 @@
 // Cache layout: byte 0 the number of entries; entries from byte 128 on, each a 2-byte
 // length, 6 reserved bytes, a 24-byte NUL-terminated name, the text (trailing
 // characters below 0x21 removed, one line feed appended) and one free byte.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,17 +38,40 @@ size_t FindCachedEntry(const Assembly& assembly, const std::string& name) {
   return 0;
 }
 
-// Reads the file at `path`, at most kIncludeFileMax bytes; returns false when it cannot
-// be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  bytes.resize(kIncludeFileMax);
-  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+enum class ReadResult { kRead, kCannotOpen, kTooLarge };
+
+// Reads the regular file at `path`, at most `limit` bytes. Anything else (a FIFO, a
+// terminal, a directory, a device) is refused without reading a byte: opening does not
+// wait for a FIFO's writer, and a terminal never becomes the controlling one.
+ReadResult ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return ReadResult::kCannotOpen;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return ReadResult::kCannotOpen;
+  }
+  if (static_cast<uint64_t>(info.st_size) > limit) {
+    close(fd);
+    return ReadResult::kTooLarge;
+  }
+  // One byte more than the size, to see a file that grew since fstat.
+  bytes.resize(static_cast<size_t>(info.st_size) + 1);
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return ReadResult::kCannotOpen;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (got > limit) return ReadResult::kTooLarge;
   bytes.resize(got);
-  return !failed;
+  return ReadResult::kRead;
 }
 
 // Loads the file into a new cache entry; returns its offset, or 0 after setting the
@@ -51,9 +80,17 @@ size_t LoadIntoCache(Assembly& assembly, const std::string& name) {
   AssemblerState& state = assembly.state;
   const std::span<uint8_t> cache = assembly.include_cache;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(state.include_directory + name, bytes)) {
-    SetError(state, kErrorCannotOpenFile);
-    return 0;
+  // No file larger than the cache's free room can be kept (trailing blanks aside).
+  const size_t room = cache.size() - std::min(cache.size(), state.include_next_free);
+  switch (ReadWholeFile(state.include_directory + name, std::min(room, kIncludeFileMax), bytes)) {
+    case ReadResult::kRead:
+      break;
+    case ReadResult::kCannotOpen:
+      SetError(state, kErrorCannotOpenFile);
+      return 0;
+    case ReadResult::kTooLarge:
+      SetError(state, kErrorIncludeCacheFull);
+      return 0;
   }
   size_t length = bytes.size();
   while (length > 0 && bytes[length - 1] < 0x21) --length;
@@ -79,7 +116,7 @@ size_t LoadIntoCache(Assembly& assembly, const std::string& name) {
 }
 
 // Writes the "c" record that tells pass 2 the depth and name of the text that follows.
-void WriteDepthRecord(Assembly& assembly, uint16_t line_number) {
+void WriteDepthRecord(Assembly& assembly, uint32_t line_number) {
   AssemblerState& state = assembly.state;
   BeginRecordForLine(assembly, 'c', line_number);
   AppendRecordText(assembly, std::to_string(state.include_depth));
@@ -116,12 +153,15 @@ void IncludeFile(Assembly& assembly, const uint8_t* position) {
   IncludeLevel& level = state.include_stack[state.include_depth];
   level.text_position = position;
   level.text_end = state.text_end;
-  level.line_number = static_cast<uint16_t>(state.line_number + 1);
+  level.line_number = state.line_number + 1;
   level.name = state.reading_name;
   ++state.include_depth;
   state.line_number = 0;
   state.reading_name = name;
   WriteDepthRecord(assembly, 0);
+  level.open_record_block = state.block_index;
+  level.open_record_start = state.record_start;
+  level.open_record_end = state.record_write;
 
   const size_t length = cache[offset] | (cache[offset + 1] << 8);
   state.text_position = &cache[offset + kIncludeCacheHeaderSize];
@@ -137,12 +177,20 @@ void EndInclude(Assembly& assembly) {
   state.text_end = level.text_end;
   state.line_number = level.line_number;
   state.reading_name = level.name;
+  // An included text that wrote no record (definitions only) needs no "c" records.
+  if (state.block_index == level.open_record_block && state.record_write == level.open_record_end &&
+      !state.last_record_is_reserve) {
+    state.record_write = level.open_record_start;
+    return;
+  }
   WriteDepthRecord(assembly, state.line_number);
 }
 
 void MarkIncludeCacheUninitialised(AssemblerState& state) {
   state.include_cache_ready = false;
   state.include_next_free = kIncludeCacheEntriesOffset;
+  // The cleared WorkArea no longer has the listing's line feeds.
+  state.listing_dirty_end = SIZE_MAX;
 }
 
 }  // namespace morva

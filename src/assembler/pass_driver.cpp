@@ -2,6 +2,7 @@
 // texts it includes) writing records into up to three record blocks, and pass 2 over
 // the records writing the ObjectImage and the listing.
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "assembler/assembler_internal.h"
@@ -21,53 +22,47 @@ std::unique_ptr<uint8_t[]> AllocateOrExit(Frame& frame, size_t size, Message mes
 
 // Obtains the buffers kept for the whole run; a missing one ends the program.
 void SetUp(Frame& frame, AssemblerState& state) {
-  state.object_image = AllocateOrExit(frame, kObjectImageSize, Message::kNoMemory101);
+  // Only the bytes of the ranges are ever read, so the address space is not cleared.
+  state.object_memory = AllocateOrExit(frame, kAddressSpaceSize, Message::kNoMemory101);
   state.blocks[0] = AllocateOrExit(frame, kFirstBlockSize, Message::kNoMemory102);
+  state.block_sizes[0] = kFirstBlockSize;
   state.blocks[0][0] = kLineFeed;
   state.label_names = AllocateOrExit(frame, kLabelNameBufferSize, Message::kNoMemory103);
   state.set_up_done = true;
 }
 
-// Points the record write position at the start of block `index`.
-void OpenBlock(AssemblerState& state, int index) {
-  const size_t size = index == 0 ? kFirstBlockSize : kExtraBlockSize;
-  state.block_index = index;
-  state.blocks[index][0] = kLineFeed;
-  state.record_write = 1;
-  state.soft_limit = 1 + (index == 0 ? kFirstBlockSoftLimit : kExtraBlockSoftLimit);
-  state.hard_limit = std::min(state.soft_limit + kBlockOverrunMargin, size);
-}
-
 // Closes the current block when the records have passed its soft limit and opens the
-// next. Returns false when the third block is full: the assembly then ends.
-bool CheckBlock(Assembly& assembly) {
+// next; the last block is filled up to its end.
+void CheckBlock(Assembly& assembly) {
   AssemblerState& state = assembly.state;
   if (state.record_write > state.soft_limit + kBlockOverrunMargin)
     AssemblerFatalExit(assembly.frame, Message::kSystemIntegrity);
-  if (state.record_write <= state.soft_limit) return true;
+  if (state.record_write <= state.soft_limit || state.block_index == kRecordBlockCount - 1) return;
   state.block_end[state.block_index] = state.record_write;
-  if (state.block_index == kRecordBlockCount - 1) return false;
-  const int next = state.block_index + 1;
-  // Extra blocks are kept for later assemblies, so repeated large ones need no more memory.
-  if (!state.blocks[next])
-    state.blocks[next] = AllocateOrExit(assembly.frame, kExtraBlockSize, Message::kNoMemory104);
-  state.extra_blocks = std::max(state.extra_blocks, next);
-  OpenBlock(state, next);
-  return true;
+  OpenBlock(assembly, state.block_index + 1);
 }
 
 // Reads every line of the main text and of the texts it includes. Returns false when
-// the records did not fit the blocks.
+// the records did not fit the blocks (the error is then reported and the pass ends).
 bool RunPass1(Assembly& assembly) {
   AssemblerState& state = assembly.state;
+  const uint8_t* main_text = state.main_text.data();
   for (;;) {
     if (state.text_position >= state.text_end) {
       if (state.include_depth == 0) break;
+      state.statement_error = kErrorNone;
       EndInclude(assembly);
+      if (state.blocks_exhausted) {
+        ReportError(assembly);
+        break;
+      }
       continue;
     }
+    if (state.note_line_starts && state.include_depth == 0)
+      state.main_line_starts.push_back(static_cast<uint32_t>(state.text_position - main_text));
     state.statement_error = kErrorNone;
     state.include_opened = false;
+    const uint32_t counter_before = state.location_counter;
     const uint8_t first = *state.text_position;
     if (first == '*' || first == kCarriageReturn || first == kLineFeed || first == kEndOfFile) {
       // A comment or an empty line.
@@ -76,27 +71,31 @@ bool RunPass1(Assembly& assembly) {
     } else {
       AssembleStatement(assembly);
     }
+    // A statement that would place a byte beyond $FFFF; the counter stops at the end.
+    if (state.location_counter > kAddressSpaceSize && state.location_counter > counter_before) {
+      SetError(state, kErrorBeyondAddressSpace);
+      state.location_counter = kAddressSpaceSize;
+    }
     // An opened include goes on at once with its first line.
-    if (state.include_opened) continue;
+    if (state.include_opened && !state.blocks_exhausted) continue;
     if (state.statement_error != 0) ReportError(assembly);
+    if (state.blocks_exhausted) break;
     state.text_position = NextLine(state.text_position, state.text_end);
     ++state.line_number;
-    if (!CheckBlock(assembly)) return false;
+    CheckBlock(assembly);
   }
   state.block_end[state.block_index] = state.record_write;
-  return true;
+  return !state.blocks_exhausted;
 }
 
 // Converts the hexadecimal pairs at `position` into bytes of the ObjectImage; returns
 // the position after the pairs.
 const uint8_t* WritePairs(Assembly& assembly, const uint8_t* position) {
-  AssemblerState& state = assembly.state;
   for (;;) {
     const int high = *position > '/' ? HexDigitValue(position[0]) : -1;
     const int low = high >= 0 && position[1] > '/' ? HexDigitValue(position[1]) : -1;
     if (low < 0) return position;
-    WriteObjectByte(assembly, static_cast<uint8_t>((high << 4) | low));
-    ++state.location_counter;
+    EmitByte(assembly, static_cast<uint8_t>((high << 4) | low));
     position += 2;
   }
 }
@@ -106,12 +105,6 @@ bool EvaluateRecordOperand(Assembly& assembly, const uint8_t* position) {
   if (*position == ' ') ++position;
   assembly.state.expression_position = position;
   return EvaluateExpression(assembly);
-}
-
-// Writes one byte at the location counter and advances it.
-void EmitByte(Assembly& assembly, uint8_t byte) {
-  WriteObjectByte(assembly, byte);
-  ++assembly.state.location_counter;
 }
 
 // Pass 2 of a code record: the opcode pairs, then for "k" a 16-bit and for the other
@@ -144,14 +137,15 @@ void HandleRelativeRecord(Assembly& assembly, const uint8_t* letter) {
   EmitByte(assembly, offset_byte);
 }
 
-// Reads the records back into the ObjectImage and the listing; returns the image length.
+// Reads the records back into the ObjectImage and the listing; returns the number of
+// bytes placed.
 int RunPass2(Assembly& assembly) {
   AssemblerState& state = assembly.state;
   state.pass = 2;
   StartListing(assembly);
-  state.object_write = 0;
-  state.image_started = false;
-  state.image_full_reported = false;
+  state.ranges.clear();
+  state.placed_bytes = 0;
+  state.record_bytes = 0;
   state.location_counter = 0;
   state.reading_name.clear();
   state.previous_record_line = 0;
@@ -160,12 +154,15 @@ int RunPass2(Assembly& assembly) {
     const uint8_t* block = state.blocks[block_index].get();
     const uint8_t* end = block + state.block_end[block_index];
     const uint8_t* record = block + 1;
-    while (record + 3 <= end) {
+    while (record + kRecordLineNumberSize + 1 <= end) {
       state.statement_error = kErrorNone;
       ListingStep(assembly);
-      state.line_number = static_cast<uint16_t>(record[0] | (record[1] << 8));
-      state.record_address = state.location_counter;
-      const uint8_t* letter = record + 2;
+      uint32_t line_number = 0;
+      for (size_t i = 0; i < kRecordLineNumberSize; ++i)
+        line_number |= static_cast<uint32_t>(record[i]) << (8 * i);
+      state.line_number = line_number;
+      state.record_address = static_cast<uint16_t>(state.location_counter);
+      const uint8_t* letter = record + kRecordLineNumberSize;
       if (*letter == 'r')
         HandleRelativeRecord(assembly, letter);
       else if (*letter >= 'h')
@@ -185,9 +182,20 @@ int RunPass2(Assembly& assembly) {
     }
   }
   FinishListing(assembly);
-  state.image_length = state.object_write;
-  if (!state.image_started) state.image_start = 0;
-  return static_cast<int>(state.object_write);
+  uint32_t lowest = kAddressSpaceSize;
+  uint32_t end = 0;
+  for (const ObjectRange& range : state.ranges) {
+    lowest = std::min<uint32_t>(lowest, range.start);
+    end = std::max<uint32_t>(end, range.start + range.length);
+  }
+  state.image_start = static_cast<uint16_t>(state.ranges.empty() ? 0 : lowest);
+  state.image_length = state.ranges.empty() ? 0 : end - lowest;
+  // The image from the lowest to the highest byte, $FF in the gaps.
+  state.filled_image.assign(state.image_length, 0xFF);
+  for (const ObjectRange& range : state.ranges)
+    std::memcpy(state.filled_image.data() + (range.start - lowest),
+                state.object_memory.get() + range.start, range.length);
+  return static_cast<int>(state.placed_bytes);
 }
 
 }  // namespace
@@ -210,10 +218,12 @@ const uint8_t* TokenEnd(const uint8_t* position) {
 
 int AssembleText(Frame& frame, AssemblerState& state, const uint8_t* text, size_t length) {
   if (!state.set_up_done) SetUp(frame, state);
-  std::span<uint8_t> listing(frame.work_area.ListingArea(), kListingAreaSize);
+  std::span<uint8_t> listing;
   if (state.own_listing_size > 0) {
     state.listing_buffer.resize(state.own_listing_size);
     listing = std::span<uint8_t>(state.listing_buffer);
+  } else if (state.listing_enabled) {
+    listing = std::span<uint8_t>(frame.work_area.ListingArea(), kListingAreaSize);
   }
   Assembly assembly{frame, state, listing,
                     std::span<uint8_t>(frame.work_area.IncludeCache(), kIncludeCacheSize)};
@@ -234,16 +244,14 @@ int AssembleText(Frame& frame, AssemblerState& state, const uint8_t* text, size_
   state.location_counter = 0;
   ResetSymbols(state);
   state.block_end = {};
-  OpenBlock(state, 0);
+  OpenBlock(assembly, 0);
   state.last_record_is_reserve = false;
   state.origin_pending = false;
   state.include_depth = 0;
   state.reading_name.clear();
+  state.main_line_starts.clear();
 
-  if (!RunPass1(assembly)) {
-    state.blocks_exhausted = true;
-    return 0;
-  }
+  if (!RunPass1(assembly)) return 0;
   if (state.error_count != 0) return 0;
   return RunPass2(assembly);
 }
@@ -254,8 +262,12 @@ std::span<const uint8_t> AssemblerListing(Frame& frame, const AssemblerState& st
 }
 
 std::span<const uint8_t> ObjectImageBytes(const AssemblerState& state) {
-  if (!state.object_image) return {};
-  return std::span<const uint8_t>(state.object_image.get(), state.image_length);
+  return state.filled_image;
+}
+
+std::span<const uint8_t> ObjectRangeBytes(const AssemblerState& state, const ObjectRange& range) {
+  if (!state.object_memory) return {};
+  return std::span<const uint8_t>(state.object_memory.get() + range.start, range.length);
 }
 
 }  // namespace morva

@@ -12,6 +12,16 @@ bool IsIndexLetter(uint8_t character, char upper) {
          character == static_cast<uint8_t>(upper + 0x20);
 }
 
+// Returns the position after the character constant that begins at the quote at
+// `quote` ("'c'" or "'cd'" of printable characters), or after the quote alone when
+// none begins there.
+const uint8_t* CharacterConstantEnd(const uint8_t* quote) {
+  auto printable = [](uint8_t character) { return character >= 0x20 && character < 0x80; };
+  if (printable(quote[1]) && quote[2] == '\'') return quote + 3;
+  if (printable(quote[1]) && printable(quote[2]) && quote[3] == '\'') return quote + 4;
+  return quote + 1;
+}
+
 // Writes an "o" record with the opcode and `count` operand bytes and advances the
 // location counter over the instruction.
 void WriteKnownInstruction(Assembly& assembly, const OpcodeField& field, const uint8_t* operand,
@@ -20,8 +30,7 @@ void WriteKnownInstruction(Assembly& assembly, const OpcodeField& field, const u
   AppendOpcodePairs(assembly, field);
   for (unsigned i = 0; i < count; ++i) AppendHexPair(assembly, operand[i]);
   EndRecord(assembly);
-  assembly.state.location_counter =
-      static_cast<uint16_t>(assembly.state.location_counter + OpcodeLength(field) + count);
+  assembly.state.location_counter += OpcodeLength(field) + count;
 }
 
 // Writes the "r" record of a relative branch; the target is evaluated in pass 2.
@@ -32,7 +41,7 @@ void EncodeRelative(Assembly& assembly, const OpcodeRow& row, const uint8_t* ope
   AppendRecordByte(assembly, ' ');
   AppendRecordSpan(assembly, operand, token_end);
   EndRecord(assembly);
-  assembly.state.location_counter = static_cast<uint16_t>(assembly.state.location_counter + 2);
+  assembly.state.location_counter += 2;
   assembly.state.text_position = token_end;
 }
 
@@ -46,16 +55,16 @@ void EncodeImmediate(Assembly& assembly, const OpcodeRow& row, const uint8_t* op
   }
   const uint8_t* begin = operand + 1;
   const uint8_t* end = begin;
-  // The text runs to the line's end, so that a character constant may hold a blank.
-  while (*end >= 0x20 && *end < 0x80) ++end;
+  // The value's text ends at the first blank outside a character constant, so that
+  // "#' '" keeps its blank and the comment after the value stays out of the record.
+  while (*end > 0x20 && *end < 0x80) end = *end == '\'' ? CharacterConstantEnd(end) : end + 1;
   const OpcodeField& field = row.fields[0];
   BeginRecord(assembly, letter);
   AppendOpcodePairs(assembly, field);
   AppendRecordByte(assembly, ' ');
   AppendRecordSpan(assembly, begin, end);
   EndRecord(assembly);
-  state.location_counter = static_cast<uint16_t>(state.location_counter + OpcodeLength(field) + 1 +
-                                                 (letter == 'k' ? 1 : 0));
+  state.location_counter += OpcodeLength(field) + 1 + (letter == 'k' ? 1 : 0);
   state.text_position = end;
 }
 
@@ -132,8 +141,7 @@ void EncodeAddressed(Assembly& assembly, const OpcodeRow& row, const uint8_t* op
           AppendRecordByte(assembly, ' ');
           AppendRecordSpan(assembly, operand, token_end);
           EndRecord(assembly);
-          state.location_counter =
-              static_cast<uint16_t>(state.location_counter + OpcodeLength(field) + 2);
+          state.location_counter += OpcodeLength(field) + 2;
         } else {
           const uint8_t operand_bytes[2] = {static_cast<uint8_t>(value >> 8),
                                             static_cast<uint8_t>(value)};
@@ -197,8 +205,7 @@ void EncodeBitInstruction(Assembly& assembly, const OpcodeRow& row, const uint8_
     AppendLowerHexPair(assembly, static_cast<uint8_t>(address));
     AppendLowerHexPair(assembly, static_cast<uint8_t>(mask));
     EndRecord(assembly);
-    state.location_counter =
-        static_cast<uint16_t>(state.location_counter + OpcodeLength(field) + 2);
+    state.location_counter += OpcodeLength(field) + 2;
     state.text_position = state.after_term;
     return;
   }
@@ -215,7 +222,7 @@ void EncodeBitInstruction(Assembly& assembly, const OpcodeRow& row, const uint8_
   AppendRecordByte(assembly, ' ');
   AppendRecordSpan(assembly, position, target_end);
   EndRecord(assembly);
-  state.location_counter = static_cast<uint16_t>(state.location_counter + OpcodeLength(field) + 3);
+  state.location_counter += OpcodeLength(field) + 3;
   state.text_position = target_end;
 }
 

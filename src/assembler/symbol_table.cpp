@@ -66,7 +66,7 @@ const uint8_t* DefineLabel(Assembly& assembly, const uint8_t* position) {
   state.label_name_offsets[index] = static_cast<uint16_t>(state.label_names_end);
   state.label_names_end += length + 1;
   state.hash_words[index] = HashWord(position, end);
-  state.label_values[index] = state.location_counter;
+  state.label_values[index] = static_cast<uint16_t>(state.location_counter);
   state.line_label = index;
   return end;
 }

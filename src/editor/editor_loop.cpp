@@ -219,7 +219,8 @@ void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler) {
   size_t length = state.current_buffer == BufferId::kMain ? state.text_end - state.text_start
                                                           : main.limit - main.text_start;
   int produced = AssembleText(frame, assembler, main.data() + main.text_start, length);
-  state.assembled_length = static_cast<uint16_t>(produced > 0 ? produced : 0);
+  // A program can place all 65,536 bytes; the length only has to stay non-zero.
+  state.assembled_length = static_cast<uint16_t>(std::clamp(produced, 0, 0xFFFF));
 }
 
 void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks) {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace morva {
@@ -24,7 +26,6 @@ struct SourceBuffer {
   const uint8_t* data() const { return block.data(); }
 };
 
-constexpr size_t kWorkAreaSize = 50000;
 constexpr size_t kIncludeCacheOffset = 0;
 constexpr size_t kIncludeCacheSize = 10000;
 constexpr size_t kRecentFilesOffset = 10000;
@@ -32,22 +33,35 @@ constexpr size_t kRecentFilesSize = 1000;
 constexpr size_t kReservedOffset = 11000;
 constexpr size_t kScreenSaveAreaOffset = 12000;
 constexpr size_t kScreenSaveAreaSize = 4000;
-constexpr size_t kListingAreaOffset = 16000;
-constexpr size_t kListingAreaSize = 9000;
-constexpr size_t kListingLimitOffset = kListingAreaOffset + kListingAreaSize;
+constexpr size_t kWorkAreaSize = 50000;
 constexpr size_t kClipboardAreaOffset = 25000;
 constexpr size_t kClipboardAreaSize = 25000;
+// The ListingArea is a block of its own beside the WorkArea's 50000 bytes (whose offsets
+// 16000 to 24999 it once took), large enough that the listing of any source the editor
+// loads (60,000 bytes) fits whole: one line feed per line, at most one code line per
+// five bytes of text with its address (five characters), and two digits for each of
+// the 65,536 bytes a program can place.
+constexpr size_t kListingSourceMax = 60000;
+constexpr size_t kListingAreaSize = 2 * kListingSourceMax + 2 * 65536 + 16;
+
+// Releases a block obtained with calloc.
+struct FreeBlock {
+  void operator()(uint8_t* block) const { std::free(block); }
+};
 
 struct WorkArea {
   std::vector<uint8_t> bytes = std::vector<uint8_t>(kWorkAreaSize, 0);
+  // Zeroed by calloc, so that its pages cost nothing until a listing is written; null
+  // when memory is missing (start-up then ends the program).
+  std::unique_ptr<uint8_t[], FreeBlock> listing{
+      static_cast<uint8_t*>(std::calloc(kListingAreaSize, 1))};
   // End of the clipboard's content (offset); empty when equal to kClipboardAreaOffset.
   size_t clipboard_end{kClipboardAreaOffset};
 
   uint8_t* IncludeCache() { return bytes.data() + kIncludeCacheOffset; }
   uint8_t* RecentFiles() { return bytes.data() + kRecentFilesOffset; }
   uint8_t* ScreenSaveArea() { return bytes.data() + kScreenSaveAreaOffset; }
-  uint8_t* ListingArea() { return bytes.data() + kListingAreaOffset; }
-  uint8_t* ListingLimit() { return bytes.data() + kListingLimitOffset; }
+  uint8_t* ListingArea() { return listing.get(); }
   uint8_t* ClipboardArea() { return bytes.data() + kClipboardAreaOffset; }
 };
 

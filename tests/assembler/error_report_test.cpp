@@ -54,7 +54,9 @@ TEST(ErrorTexts, every_number_has_an_english_text_of_its_own) {
     for (char c : english) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << number;
   }
   EXPECT_EQ(ErrorTextUtf8(3, Language::kEnglish), "more than 300 labels");
-  EXPECT_EQ(ErrorTextUtf8(43, Language::kEnglish), "43");
+  // A number beyond the table shows as itself.
+  EXPECT_EQ(ErrorTextUtf8(kHighestErrorNumber + 1, Language::kEnglish),
+            std::to_string(kHighestErrorNumber + 1));
 }
 
 TEST(ErrorTexts, table_texts_and_added_texts) {

@@ -28,10 +28,20 @@ class GoldenFiles : public AssemblerTest {
     char start[8];
     std::snprintf(start, sizeof start, "%04X", ObjectImageStart(state_));
     text << "start: " << start << "\n";
-    const std::string image = ImageHex();
+    // The bytes of each address range, sixteen to a row behind the row's address.
     text << "image:";
-    for (size_t at = 0; at < image.size(); at += 16 * 3)
-      text << "\n  " << image.substr(at, 16 * 3 - 1);
+    for (const ObjectRange& range : ObjectImageRanges(state_)) {
+      const std::span<const uint8_t> bytes = ObjectRangeBytes(state_, range);
+      for (size_t at = 0; at < bytes.size(); ++at) {
+        char item[8];
+        if (at % 16 == 0) {
+          std::snprintf(item, sizeof item, "%04X:", static_cast<unsigned>(range.start + at));
+          text << "\n  " << item;
+        }
+        std::snprintf(item, sizeof item, " %02X", bytes[at]);
+        text << item;
+      }
+    }
     // Each error as the INFO box would show it, with the file it belongs to.
     text << "\nerrors:\n";
     for (const AssemblerError& error : state_.errors)

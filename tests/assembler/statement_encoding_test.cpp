@@ -72,7 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{" JMP #5", "", "2:37"}, EncodingCase{" TEST", "", "2:6"},
         EncodingCase{" LDAAAAAAAAA $40", "", "2:6"}, EncodingCase{" \x80XYZ", ""},
         EncodingCase{" LDAA UNKNOWN", "", "2:22"}, EncodingCase{" LDAA #'A", "", "2:39"},
-        EncodingCase{" LDD #@", "", "2:11"}));
+        EncodingCase{" LDD #@", "", "2:11"},
+        // A comment after an immediate value is not part of it.
+        EncodingCase{" LDAA #1 ; a comment, with words", "86 01"},
+        EncodingCase{" LDAA #' ' ; a blank", "86 20"},
+        // Data lists: items counted as they are read, none made up.
+        EncodingCase{" FCB 1,2", "01 02"}, EncodingCase{" FCB 1, 2", "", "2:11"},
+        EncodingCase{" FCB 1,", "", "2:11"}, EncodingCase{" FCB ,1", "", "2:11"},
+        EncodingCase{" FCB 1,,2", "", "2:11"}, EncodingCase{" FCB ','", "2C"},
+        EncodingCase{" FCB ',',1", "2C 01"}, EncodingCase{" FCB 'A,'", "2C"},
+        EncodingCase{" FCB 1 two words of comment", "01"}, EncodingCase{" FDB 1,", "", "2:11"},
+        EncodingCase{" FDB ',',LATER", "00 2C 00 12"}, EncodingCase{" FDD 1+2", "", "2:9"},
+        EncodingCase{" FDD 1,", "", "2:11"}, EncodingCase{" FDD 1.000.000", "00 0F 42 40"},
+        EncodingCase{" FDD 1,2", "00 00 00 01 00 00 00 02"}, EncodingCase{" FDD A", "", "2:11"}));
 
 TEST_F(AssemblerTest, far_branch_is_relative_jump_error) {
   EXPECT_EQ(Assemble(" ORG $B600\n BRA FAR\n RMB 200\nFAR NOP\n"), 203);
