@@ -107,6 +107,20 @@ TEST_F(BoardSession, OnlyTheUserAreaPartOfAProgramFromB600IsWritten) {
   Quit();
 }
 
+TEST_F(BoardSession, ASparseProgramDownloadsItsEepromPart) {
+  // Code in the EEPROM's user area and the reset vector at $FFFE: two ranges.
+  std::ofstream source(directory / "SPARSE.ASS", std::ios::binary);
+  source << "        ORG  $B700\r\nSTART   LDAA #1\r\n        BRA  START\r\n"
+            "        ORG  $FFFE\r\n        FDB  START\r\n";
+  source.close();
+  StartBoard("a8");
+  StartMorva({"SPARSE.ASS"}, sim->LinkPath());
+  ASSERT_TRUE(UploadAndLink()) << session->ScreenText();
+  EXPECT_TRUE(BoardHolds(0xB700, {0x86, 0x01, 0x20, 0xFC})) << session->ScreenText();
+  EXPECT_EQ(session->ScreenText().find("Z:"), std::string::npos) << session->ScreenText();
+  Quit();
+}
+
 // The serial trace's lines from `from` on.
 std::string TraceFrom(const std::filesystem::path& path, size_t from) {
   std::ifstream in(path, std::ios::binary);
