@@ -1,7 +1,8 @@
 // A realistic 68HC11 source of a chosen size for the assembler benchmarks: comment
 // blocks, labels, forward and backward branches, subroutine calls, indexed and
 // extended operands, immediates and data directives. The same program can be written
-// for m68hc11-as, whose only difference is the colon after each label.
+// for m68hc11-as, whose differences are the colon after each label and the origin,
+// which m68hc11-ld gives.
 #pragma once
 
 #include <algorithm>
@@ -18,11 +19,13 @@ inline std::string BenchmarkSource(size_t size, SourceDialect dialect) {
   const bool gnu = dialect == SourceDialect::kGnu;
   const char* end = gnu ? "\n" : "\r\n";
   const char* colon = gnu ? ":" : "";
-  std::string source = std::string("        org     0xB600") + end;
+  // m68hc11-ld places the GNU form's text section at $B600.
+  const std::string origin = "        org     0xB600";
+  std::string source = (gnu ? std::string("* placed at 0xB600 by the linker") : origin) + end;
   std::string block;
   char line[160];
   // Sizes are counted as in the MORVA form, so that both dialects hold the same groups.
-  size_t morva_size = source.size() + (gnu ? 1 : 0);
+  size_t morva_size = origin.size() + 2;
   size_t block_lines = 0;
   for (int group = 0;; ++group) {
     block.clear();

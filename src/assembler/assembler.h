@@ -40,6 +40,7 @@ constexpr size_t kBlockOverrunMargin = 200;
 constexpr size_t kRecordLineNumberSize = 4;
 constexpr int kRecordBlockCount = 3;
 constexpr int kLabelCapacity = 300;
+constexpr int kSymbolBucketBits = 9;
 constexpr int kIncludeDepthLimit = 10;
 constexpr size_t kIncludeStackNameSize = 30;
 constexpr size_t kIncludeCacheEntriesOffset = 128;
@@ -168,6 +169,9 @@ struct AssemblerState {
   // Symbol table.
   int label_count{0};
   std::array<uint16_t, kLabelCapacity> hash_words{};
+  // The labels of each bucket of hash words: the last defined, then the one before.
+  std::array<int16_t, size_t{1} << kSymbolBucketBits> bucket_first{};
+  std::array<int16_t, kLabelCapacity> bucket_next{};
   std::array<uint16_t, kLabelCapacity> label_values{};
   std::array<uint16_t, kLabelCapacity> label_name_offsets{};
   size_t label_names_end{0};

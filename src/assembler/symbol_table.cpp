@@ -1,6 +1,7 @@
 // The SymbolTable: up to 300 labels, their names one after the other in the label-name
-// buffer, and a list of 16-bit hash words (first character, sum of the others) that a
-// lookup scans before it compares names.
+// buffer, and a list of 16-bit hash words (first character, sum of the others). The
+// words are chained in buckets by their value, so that a lookup compares the words of
+// one bucket, and names only where a word is equal.
 #include <cstring>
 
 #include "assembler/assembler_internal.h"
@@ -23,11 +24,16 @@ uint16_t HashWord(const uint8_t* name, const uint8_t* end) {
   return static_cast<uint16_t>(name[0] | (sum << 8));
 }
 
+// Returns the bucket of a hash word.
+size_t Bucket(uint16_t hash) {
+  return (hash * 2654435761u) >> (32 - kSymbolBucketBits);
+}
+
 // Returns the index of the label with exactly this name, or -1.
 int FindLabel(const AssemblerState& state, const uint8_t* name, const uint8_t* end) {
   const uint16_t hash = HashWord(name, end);
   const size_t length = static_cast<size_t>(end - name);
-  for (int index = 0; index < state.label_count; ++index) {
+  for (int index = state.bucket_first[Bucket(hash)]; index >= 0; index = state.bucket_next[index]) {
     if (state.hash_words[index] != hash) continue;
     const uint8_t* stored = state.label_names.get() + state.label_name_offsets[index];
     if (std::memcmp(stored, name, length) == 0 && stored[length] == '\0') return index;
@@ -39,6 +45,7 @@ int FindLabel(const AssemblerState& state, const uint8_t* name, const uint8_t* e
 
 void ResetSymbols(AssemblerState& state) {
   state.label_count = 0;
+  state.bucket_first.fill(-1);
   state.label_names_end = 0;
   state.line_label = -1;
 }
@@ -66,6 +73,9 @@ const uint8_t* DefineLabel(Assembly& assembly, const uint8_t* position) {
   state.label_name_offsets[index] = static_cast<uint16_t>(state.label_names_end);
   state.label_names_end += length + 1;
   state.hash_words[index] = HashWord(position, end);
+  const size_t bucket = Bucket(state.hash_words[index]);
+  state.bucket_next[index] = state.bucket_first[bucket];
+  state.bucket_first[bucket] = static_cast<int16_t>(index);
   state.label_values[index] = static_cast<uint16_t>(state.location_counter);
   state.line_label = index;
   return end;
