@@ -139,8 +139,9 @@ struct AssemblerState {
   // Record blocks.
   int block_index{0};
   int extra_blocks{0};
-  size_t record_write{0};  // offset of the next record byte in the current block
-  size_t record_start{0};  // offset of the record being written
+  uint8_t* current_block{nullptr};  // the block of index block_index
+  size_t record_write{0};           // offset of the next record byte in the current block
+  size_t record_start{0};           // offset of the record being written
   size_t soft_limit{0};
   size_t hard_limit{0};  // no record byte is written at or beyond this offset
   std::array<size_t, kRecordBlockCount> block_end{};
@@ -165,6 +166,8 @@ struct AssemblerState {
   bool y_mark{false};
   bool force_extended{false};
   char mnemonic_buffer[kMnemonicBufferSize]{};
+  size_t mnemonic_length{0};
+  uint64_t mnemonic_packed{0};  // its first characters packed into a number, for the lookup
 
   // Symbol table.
   int label_count{0};

@@ -37,16 +37,22 @@ const uint8_t* TokenEnd(const uint8_t* position);
 void BeginRecord(Assembly& assembly, char letter);
 // Starts a record with an explicit line number.
 void BeginRecordForLine(Assembly& assembly, char letter, uint32_t line_number);
-void AppendRecordByte(Assembly& assembly, uint8_t byte);
+// Appends one byte where the block's end is reached: the record moves to the next
+// block, or the byte is refused with an error.
+void AppendRecordByteAtLimit(Assembly& assembly, uint8_t byte);
+// Appends one byte to the record being written.
+inline void AppendRecordByte(Assembly& assembly, uint8_t byte) {
+  AssemblerState& state = assembly.state;
+  if (state.record_write < state.hard_limit) [[likely]] {
+    state.current_block[state.record_write++] = byte;
+    return;
+  }
+  AppendRecordByteAtLimit(assembly, byte);
+}
 void AppendRecordText(Assembly& assembly, std::string_view text);
 void AppendRecordSpan(Assembly& assembly, const uint8_t* begin, const uint8_t* end);
-// Appends a byte as two upper-case hexadecimal digits.
-void AppendHexPair(Assembly& assembly, uint8_t byte);
 // Appends a byte as two lower-case hexadecimal digits.
 void AppendLowerHexPair(Assembly& assembly, uint8_t byte);
-// Appends the opcode field's bytes as hexadecimal pairs.
-void AppendOpcodePairs(Assembly& assembly, const OpcodeField& field);
-void EndRecord(Assembly& assembly);
 // Returns the current block's buffer.
 uint8_t* CurrentBlock(Assembly& assembly);
 // Opens record block `index` (allocating it when needed) with nothing written in it.
@@ -63,6 +69,23 @@ constexpr std::array<char, 512> BuildHexPairs() {
   return pairs;
 }
 inline constexpr std::array<char, 512> kHexPairs = BuildHexPairs();
+
+// Appends a byte as two upper-case hexadecimal digits.
+inline void AppendHexPair(Assembly& assembly, uint8_t byte) {
+  AppendRecordByte(assembly, static_cast<uint8_t>(kHexPairs[byte * 2]));
+  AppendRecordByte(assembly, static_cast<uint8_t>(kHexPairs[byte * 2 + 1]));
+}
+
+// Appends the opcode field's bytes as hexadecimal pairs.
+inline void AppendOpcodePairs(Assembly& assembly, const OpcodeField& field) {
+  AppendHexPair(assembly, field.first);
+  if (field.second != 0) AppendHexPair(assembly, field.second);
+}
+
+// Ends the record with its line feed.
+inline void EndRecord(Assembly& assembly) {
+  AppendRecordByte(assembly, kLineFeed);
+}
 
 // Returns the value of a hexadecimal digit (either case), or -1.
 constexpr int HexDigitValue(uint8_t character) {
@@ -112,8 +135,24 @@ void FindDirective(Assembly& assembly, const uint8_t* position);
 // returns the position after what was read.
 const uint8_t* HandleDirectiveRecord(Assembly& assembly, const uint8_t* position,
                                      const uint8_t* record_end);
+// Places a byte where no range ends at the location counter: it begins a new one (or is
+// refused beyond $FFFF).
+void EmitByteOutsideRange(Assembly& assembly, uint8_t byte);
 // Places a byte into the ObjectImage at the location counter and advances the counter.
-void EmitByte(Assembly& assembly, uint8_t byte);
+inline void EmitByte(Assembly& assembly, uint8_t byte) {
+  AssemblerState& state = assembly.state;
+  const uint32_t address = state.location_counter;
+  if (!state.ranges.empty() && state.ranges.back().start + state.ranges.back().length == address &&
+      address < kAddressSpaceSize) [[likely]] {
+    ++state.location_counter;
+    ++state.ranges.back().length;
+    state.object_memory[address] = byte;
+    ++state.placed_bytes;
+    ++state.record_bytes;
+    return;
+  }
+  EmitByteOutsideRange(assembly, byte);
+}
 
 enum class Placing { kCountOnly, kPlace };
 // Reads the items of an FCB (`item_size` 1), FDB (2) or FDD (4) list from `position` to

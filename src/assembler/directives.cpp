@@ -246,7 +246,7 @@ unsigned ReadDataItems(Assembly& assembly, const uint8_t* position, unsigned ite
   }
 }
 
-void EmitByte(Assembly& assembly, uint8_t byte) {
+void EmitByteOutsideRange(Assembly& assembly, uint8_t byte) {
   AssemblerState& state = assembly.state;
   const uint32_t address = state.location_counter++;
   // Pass 1 refuses every statement that would reach beyond $FFFF; nothing goes there.

@@ -201,10 +201,10 @@ int RunPass2(Assembly& assembly) {
 }  // namespace
 
 const uint8_t* NextLine(const uint8_t* position, const uint8_t* end) {
-  const uint8_t* limit = position + std::min<ptrdiff_t>(kLineSearchLimit, end - position);
-  for (const uint8_t* at = position; at < limit; ++at)
-    if (*at == kLineFeed) return at + 1;
-  return limit;
+  const size_t searched =
+      static_cast<size_t>(std::min<ptrdiff_t>(kLineSearchLimit, end - position));
+  const void* line_feed = std::memchr(position, kLineFeed, searched);
+  return line_feed != nullptr ? static_cast<const uint8_t*>(line_feed) + 1 : position + searched;
 }
 
 const uint8_t* TokenEnd(const uint8_t* position) {

@@ -68,6 +68,7 @@ void OpenBlock(Assembly& assembly, int index) {
     state.block_sizes[index] = size;
   }
   state.block_index = index;
+  state.current_block = state.blocks[index].get();
   if (index > state.extra_blocks) state.extra_blocks = index;
   state.blocks[index][0] = kLineFeed;
   state.record_write = 1;
@@ -76,12 +77,12 @@ void OpenBlock(Assembly& assembly, int index) {
   state.hard_limit = std::min(state.soft_limit + kBlockOverrunMargin, size);
 }
 
-void AppendRecordByte(Assembly& assembly, uint8_t byte) {
+void AppendRecordByteAtLimit(Assembly& assembly, uint8_t byte) {
   AssemblerState& state = assembly.state;
   // A record larger than the next block too is moved on once more, or refused.
   while (state.record_write >= state.hard_limit)
     if (!MoveRecordToNextBlock(assembly)) return;
-  CurrentBlock(assembly)[state.record_write++] = byte;
+  state.current_block[state.record_write++] = byte;
 }
 
 void BeginRecordForLine(Assembly& assembly, char letter, uint32_t line_number) {
@@ -109,32 +110,26 @@ void BeginRecord(Assembly& assembly, char letter) {
 }
 
 void AppendRecordText(Assembly& assembly, std::string_view text) {
-  for (char character : text) AppendRecordByte(assembly, static_cast<uint8_t>(character));
+  AppendRecordSpan(assembly, reinterpret_cast<const uint8_t*>(text.data()),
+                   reinterpret_cast<const uint8_t*>(text.data() + text.size()));
 }
 
 void AppendRecordSpan(Assembly& assembly, const uint8_t* begin, const uint8_t* end) {
+  AssemblerState& state = assembly.state;
+  const size_t length = static_cast<size_t>(end - begin);
+  if (state.record_write + length <= state.hard_limit) {
+    std::memcpy(state.current_block + state.record_write, begin, length);
+    state.record_write += length;
+    return;
+  }
   for (const uint8_t* position = begin; position < end; ++position)
     AppendRecordByte(assembly, *position);
-}
-
-void AppendHexPair(Assembly& assembly, uint8_t byte) {
-  AppendRecordByte(assembly, static_cast<uint8_t>(kHexPairs[byte * 2]));
-  AppendRecordByte(assembly, static_cast<uint8_t>(kHexPairs[byte * 2 + 1]));
 }
 
 void AppendLowerHexPair(Assembly& assembly, uint8_t byte) {
   constexpr char kDigits[] = "0123456789abcdef";
   AppendRecordByte(assembly, static_cast<uint8_t>(kDigits[byte >> 4]));
   AppendRecordByte(assembly, static_cast<uint8_t>(kDigits[byte & 0x0F]));
-}
-
-void AppendOpcodePairs(Assembly& assembly, const OpcodeField& field) {
-  AppendHexPair(assembly, field.first);
-  if (field.second != 0) AppendHexPair(assembly, field.second);
-}
-
-void EndRecord(Assembly& assembly) {
-  AppendRecordByte(assembly, kLineFeed);
 }
 
 }  // namespace morva
