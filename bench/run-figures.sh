@@ -8,6 +8,9 @@
 # down-moves and scrolls) against the previous release, built from PREVIOUS_RELEASE
 # (default 1763f5f) in the same run, and against vim and nano.
 #   bench/run-figures.sh [BUILD_DIR]      (default build-bench/, a Release build)
+# With OLD_BUILD=DIR (a Release build of an earlier commit, with its assembler_bench),
+# the assembler's in-process figures of that build are measured in the same run and
+# shown beside the new ones.
 # Takes a few minutes; needs cmake, ninja, a C++ compiler, Google Benchmark, libvterm,
 # binutils-m68hc1x and vim (installed with apt-get when missing, as root).
 set -eu
@@ -52,10 +55,11 @@ trap 'rm -rf "$work"' EXIT INT TERM HUP
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 echo "run-figures: Release build in $build" >&2
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVA_SANITIZE=OFF \
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVA_SANITIZE=OFF -DMORVA_BENCH=ON \
   -DMORVA_BENCH=ON -DMORVA_TESTS=ON \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "cmake failed"; }
 ninja -C "$build" -j "$jobs" morva morva-asm hc11sim assembler_bench sim_bench terminal_figures \
+  io_floor process_timer \
   >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "the build failed"; }
 
 echo "run-figures: the previous release ($previous_release), Release build" >&2
@@ -95,24 +99,30 @@ echo "run-figures: assembler in-process (Google Benchmark) ..." >&2
 asm15=$(csv_field BM_AssembleMainBufferSource_median 3 "$work/assembler.csv")
 asm60=$(csv_field BM_AssembleLargestFile_median 3 "$work/assembler.csv")
 [ -n "$asm15" ] && [ -n "$asm60" ] || fail "assembler_bench gave no figures"
+old15=
+old60=
+old_commit=
+if [ -n "${OLD_BUILD:-}" ]; then
+  echo "run-figures: the earlier build's assembler in-process ..." >&2
+  "$OLD_BUILD/bench/assembler_bench" --benchmark_format=csv --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true >"$work/old_assembler.csv" 2>/dev/null
+  old15=$(csv_field BM_AssembleMainBufferSource_median 3 "$work/old_assembler.csv")
+  old60=$(csv_field BM_AssembleLargestFile_median 3 "$work/old_assembler.csv")
+  old_commit=$(git -C "$OLD_BUILD" describe --always 2>/dev/null || basename "$OLD_BUILD")
+fi
+before() {
+  if [ -n "$1" ]; then echo "before ($old_commit, same run): $(round "$1" 1) µs"; fi
+}
 
-echo "run-figures: morva-asm against m68hc11-as + m68hc11-objcopy ..." >&2
-sh bench/assembler_vs_gnu.sh "$build" 50 >"$work/gnu.txt"
+echo "run-figures: morva-asm against the I/O floor and m68hc11-as + ld + objcopy ..." >&2
+sh bench/assembler_vs_gnu.sh "$build" 50 >"$work/gnu.txt" || fail "assembler_vs_gnu.sh failed"
 morva_us=$(awk '/^morva-asm:/ { print $2 }' "$work/gnu.txt")
+floor_us=$(awk '/^floor:/ { print $2 }' "$work/gnu.txt")
 gnu_us=$(awk '/^m68hc11-as/ { print $4 }' "$work/gnu.txt")
-ratio=$(awk '/^ratio/ { print $NF }' "$work/gnu.txt")
-[ -n "$ratio" ] && [ -n "$gnu_us" ] || fail "assembler_vs_gnu.sh gave no ratio"
-# The floor of those times on this machine: starting an empty command the same way.
-start=$(date +%s%N)
-i=0
-while [ "$i" -lt 50 ]; do
-  sh -c true
-  i=$((i + 1))
-done
-end=$(date +%s%N)
-floor_us=$(((end - start) / 50 / 1000))
-net_ratio=$(echo "$gnu_us $morva_us $floor_us" |
-  awk '{ if ($2 > $3) printf "%.1f", ($1 - 2 * $3) / ($2 - $3); else print "n/a" }')
+ratio=$(awk '/^ratio \(GNU/ { print $NF }' "$work/gnu.txt")
+floor_ratio=$(awk '/^ratio \(MORVA/ { print $NF }' "$work/gnu.txt")
+same=$(sed -n 's/^same memory: *//p' "$work/gnu.txt")
+[ -n "$ratio" ] && [ -n "$floor_ratio" ] || fail "assembler_vs_gnu.sh gave no ratio"
 
 echo "run-figures: hc11sim unthrottled, this build and the previous release in turn ..." >&2
 # Three rounds, the two builds one after the other in each, so that both meet the same
@@ -153,9 +163,10 @@ step_ratio=$(echo "$step_median $step_wire" | awk '{ printf "%.2f", $1 / $2 }')
 
 table="| Figure | MORVA | Compared with | Goal |
 |---|---|---|---|
-| Assembler in-process, 14,978-byte source | $(round "$asm15" 1) µs | | < 1 ms |
-| Assembler in-process, 60,000-byte source (the largest) | $(round "$asm60" 1) µs | | |
-| Whole process on the 60,000-byte source, morva-asm vs m68hc11-as + m68hc11-objcopy | $morva_us µs | $gnu_us µs: ratio **$ratio×** ($net_ratio× without the cost of starting the processes) | ≥ 10× |
+| Assembler in-process, 14,978-byte source | $(round "$asm15" 1) µs | $(before "$old15") | ≤ 30 µs |
+| Assembler in-process, 60,000-byte source (the largest) | $(round "$asm60" 1) µs | $(before "$old60") | ≤ 150 µs |
+| Whole process on the 60,000-byte source, morva-asm vs the I/O floor (median of 50 paired runs) | $morva_us µs | floor: $floor_us µs; ratio **$floor_ratio×** | ≤ 1.2× |
+| Whole process on the 60,000-byte source, m68hc11-as + m68hc11-ld + m68hc11-objcopy vs morva-asm (same memory) | $morva_us µs | $gnu_us µs: ratio **$ratio×** | |
 | Terminal bytes per typed key (middle of a line, 80 × 25) | $(round "$(figure morva_bytes_per_typed_key)" 1) | vim: $(round "$(figure vim_bytes_per_typed_key)" 1) | ≤ 150 |
 | Terminal bytes per cursor-right move | $(round "$(figure morva_bytes_per_cursor_right)" 1) | vim: $(round "$(figure vim_bytes_per_cursor_right)" 1) | only the cursor moves |
 | Terminal bytes of the re-assembly after typing pauses | $(round "$(figure morva_bytes_after_pause)" 0) | | |
@@ -229,12 +240,16 @@ $responsiveness
   repetitions) assembles generated sources of exactly 14,978 bytes (the largest the main
   buffer holds at start) and 60,000 bytes (the largest file the editor loads) with labels,
   forward references, branches, data directives and comments.
-- **Whole process**: \`bench/assembler_vs_gnu.sh\`, the mean wall time of 50 runs of
-  \`morva-asm -o FILE.s19\` against \`m68hc11-as -S --strict-direct-mode\` followed by
-  \`m68hc11-objcopy -O srec\` on the same 60,000-byte program in their common syntax.
-  Each run is started through \`sh -c\`; starting an empty command that way takes
-  $floor_us µs on this machine. The second ratio takes that off once for morva-asm and
-  twice for the two GNU programs.
+- **Whole process**: \`bench/assembler_vs_gnu.sh\` on the same 60,000-byte program in
+  both syntaxes. \`bench/process_timer\` starts each program directly (no shell) and runs
+  the groups in turn, 50 times each, the order turning round every run; the medians are
+  compared. \`morva-asm -o FILE.s19\` against two others: the I/O floor,
+  \`bench/io_floor\`, a C program that only reads the source and writes an S19 of
+  morva-asm's size (what any assembler must do at least), and \`m68hc11-as -S
+  --strict-direct-mode\`, \`m68hc11-ld\` placing the text at \$B600 (so that every
+  relocated field is filled in) and \`m68hc11-objcopy -O srec\`. Before timing, both S19
+  files are loaded into memory images and compared; they hold the same memory
+  ($same).
 - **Terminal bytes**: \`bench/terminal_figures\` runs MORVA and then \`vim -u NONE -i NONE -N\`
   on the same file (examples/COUNTER.ASS) in the same 80 × 25 pseudo-terminal, read through
   libvterm. After start-up and once nothing is written any more, the cursor goes to line 10,
