@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "files/file_keys.h"
 #include "frame/fatal_exit.h"
@@ -62,8 +63,13 @@ void Application::DownloadAfterAssembly() {
     // Code from an assembly with errors is not the program the user wrote.
     if (frame_.mode_flags & kModeDownload) PutInfoLine(frame_, info_row, "ERRORS: NOT WRITTEN");
   } else {
-    target_->DownloadAfterAssembly(ObjectImageStart(assembler_), ObjectImageBytes(assembler_),
-                                   info_row);
+    // The program's address ranges, lowest first; the download takes the EEPROM's part.
+    std::vector<ProgramRange> ranges;
+    for (const ObjectRange& range : ObjectImageRanges(assembler_))
+      ranges.push_back({range.start, ObjectRangeBytes(assembler_, range)});
+    std::sort(ranges.begin(), ranges.end(),
+              [](const ProgramRange& a, const ProgramRange& b) { return a.address < b.address; });
+    target_->DownloadAfterAssembly(ranges, info_row);
   }
   editor_.assembled_length = 0;
 }

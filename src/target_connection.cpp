@@ -82,14 +82,13 @@ bool TargetConnection::TalkerAnswers() {
   return link_.talker_answering;
 }
 
-void TargetConnection::DownloadAfterAssembly(uint16_t start, std::span<const uint8_t> image,
-                                             int info_row) {
+void TargetConnection::DownloadAfterAssembly(std::span<const ProgramRange> ranges, int info_row) {
   if (!(frame_.mode_flags & kModeDownload)) return;
   if (!TalkerAnswers()) {
     PutInfoLine(frame_, info_row, "NO ANSWER: EEPROM NOT WRITTEN");
     return;
   }
-  morva::DownloadAfterAssembly(frame_, link_, start, image, info_row);
+  morva::DownloadAfterAssembly(frame_, link_, ranges, info_row);
   if (!link_.talker_answering) last_probe_tick_ = frame_.clock.Ticks();
   ShowTargetStatus();
 }

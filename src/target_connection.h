@@ -25,7 +25,7 @@ class TargetConnection {
   int CollectMemory();
   void RequestMemory();
   // The download after an assembly; its INFO lines go from `info_row` on.
-  void DownloadAfterAssembly(uint16_t start, std::span<const uint8_t> image, int info_row);
+  void DownloadAfterAssembly(std::span<const ProgramRange> ranges, int info_row);
   int Step(int current_line);
   // F8: opens the line again when it has closed, resets the chip so that the talker
   // starts, and asks it with "Q": a talker that answers brings the target bits and

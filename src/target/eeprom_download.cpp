@@ -172,7 +172,15 @@ void ForgetChipContents(TargetLink& link) {
 
 int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
                           std::span<const uint8_t> object, int info_row) {
-  if (!(frame.mode_flags & kModeDownload) || object.empty()) return 0;
+  const ProgramRange range{first_address, object};
+  return DownloadAfterAssembly(frame, link, std::span<const ProgramRange>(&range, 1), info_row);
+}
+
+int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const ProgramRange> ranges,
+                          int info_row) {
+  if (!(frame.mode_flags & kModeDownload) || ranges.empty() || ranges.front().bytes.empty())
+    return 0;
+  const uint32_t first_address = ranges.front().address;
   const uint8_t layout_nibble = link.target_config & 0xF0;
   const EepromLayout* layout = nullptr;
   if (layout_nibble == 0x00) {
@@ -190,34 +198,51 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address
     ForgetChipContents(link);
     link.remembered_address = static_cast<uint16_t>(layout->user_first);
   }
-  const uint32_t program_end = first_address + static_cast<uint32_t>(object.size());
   // Bytes below the user area (the talker's page, or RAM) and past the EEPROM's end
   // are never written; each such range is said.
-  if (first_address < layout->user_first) {
-    const uint32_t end = std::min(program_end, layout->user_first);
-    if (first_address < layout->first) {
+  uint32_t write_address = layout->end;  // the lowest and highest byte inside the user area
+  uint32_t write_end = layout->user_first;
+  for (const ProgramRange& range : ranges) {
+    const uint32_t start = range.address;
+    const uint32_t program_end = start + static_cast<uint32_t>(range.bytes.size());
+    if (start < layout->user_first) {
+      const uint32_t end = std::min(program_end, layout->user_first);
+      if (start < layout->first) {
+        info_row = PutInfoLine(
+            frame, info_row,
+            RangeText(start, std::min(end, layout->first), "NOT IN EEPROM, NOT WRITTEN"));
+      }
+      if (end > layout->first) {
+        info_row = PutInfoLine(
+            frame, info_row,
+            RangeText(std::max<uint32_t>(start, layout->first), end, "TALKER'S PAGE, NOT WRITTEN"));
+      }
+    }
+    if (program_end > layout->end) {
       info_row = PutInfoLine(
           frame, info_row,
-          RangeText(first_address, std::min(end, layout->first), "NOT IN EEPROM, NOT WRITTEN"));
+          RangeText(std::max<uint32_t>(start, layout->end), program_end, "PAST THE EEPROM"));
     }
-    if (end > layout->first) {
-      info_row = PutInfoLine(frame, info_row,
-                             RangeText(std::max<uint32_t>(first_address, layout->first), end,
-                                       "TALKER'S PAGE, NOT WRITTEN"));
+    const uint32_t inside_start = std::max<uint32_t>(start, layout->user_first);
+    const uint32_t inside_end = std::min(program_end, layout->end);
+    if (inside_start < inside_end) {
+      write_address = std::min(write_address, inside_start);
+      write_end = std::max(write_end, inside_end);
     }
-  }
-  if (program_end > layout->end) {
-    info_row = PutInfoLine(
-        frame, info_row,
-        RangeText(std::max<uint32_t>(first_address, layout->end), program_end, "PAST THE EEPROM"));
   }
   // The part that is written: a program that starts inside the user area is written at
   // its own address.
-  const uint32_t write_address = std::max<uint32_t>(first_address, layout->user_first);
-  if (write_address >= std::min(program_end, layout->end)) return 0;
-  const size_t skip = write_address - first_address;
-  const size_t count = std::min<size_t>(program_end, layout->end) - write_address;
-  std::span<const uint8_t> part = object.subspan(skip, count);
+  if (write_address >= write_end) return 0;
+  const size_t count = write_end - write_address;
+  std::vector<uint8_t> bytes(count, 0xFF);
+  for (const ProgramRange& range : ranges) {
+    for (size_t i = 0; i < range.bytes.size(); ++i) {
+      const uint32_t address = range.address + static_cast<uint32_t>(i);
+      if (address >= write_address && address < write_end)
+        bytes[address - write_address] = range.bytes[i];
+    }
+  }
+  const std::span<const uint8_t> part(bytes);
   if (ChipHolds(link, write_address, part)) return 0;
 
   // Only bytes read back from the chip count from here on.

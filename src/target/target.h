@@ -194,6 +194,17 @@ int StartupExchange(Frame& frame, TargetLink& link);
 // $B600 EEPROM. Always 0; the caller sets its assembled length to 0.
 int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
                           std::span<const uint8_t> object, int info_row = kInfoFirstRow);
+// One address range of a program: its bytes from `address` on.
+struct ProgramRange {
+  uint16_t address{0};
+  std::span<const uint8_t> bytes;
+};
+// The same for a program in several address ranges, lowest first: the first range's
+// address decides as first_address does; what lies outside the user area is said range
+// by range; the part written runs from the lowest to the highest byte inside the user
+// area, $FF in the gaps between ranges.
+int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const ProgramRange> ranges,
+                          int info_row = kInfoFirstRow);
 // Forgets what the chip's EEPROM is known to hold (a reset, another board): the next
 // download compares the program with the chip itself.
 void ForgetChipContents(TargetLink& link);

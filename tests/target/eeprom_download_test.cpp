@@ -144,6 +144,33 @@ TEST_F(EepromDownloadTest, APartPastTheEepromsEndIsCutThere) {
   EXPECT_EQ(board_->eeprom_writes.size(), 1024u);
 }
 
+TEST_F(EepromDownloadTest, ASparseProgramWritesOnlyItsBytesInTheUserArea) {
+  // Code at $B700, a table at $B710 and the reset vector at $FFFE.
+  const std::vector<uint8_t> code = {0x86, 0x01, 0x20, 0xFC};
+  const std::vector<uint8_t> table = {1, 2};
+  const std::vector<uint8_t> vector = {0xB7, 0x00};
+  const ProgramRange ranges[] = {{0xB700, code}, {0xB710, table}, {0xFFFE, vector}};
+  MakeBoard(0x0D);
+  DownloadAfterAssembly(frame_, link_, ranges);
+  EXPECT_EQ(board_->writer_addresses, std::vector<uint16_t>{0xB700});
+  // From the lowest to the highest byte inside the EEPROM, $FF between them.
+  std::vector<uint8_t> expected(18, 0xFF);
+  std::copy(code.begin(), code.end(), expected.begin());
+  std::copy(table.begin(), table.end(), expected.begin() + 16);
+  EXPECT_EQ(board_->eeprom_writes, expected);
+  // Only the vector is named as past the EEPROM, not the gap before it.
+  EXPECT_EQ(Row(20, 59, 21), "$FFFE-$FFFF PAST THE ");
+  EXPECT_EQ(Row(21, 59, 6), "EEPROM");
+  // On a chip whose EEPROM ends at $FFFF the vector is written too.
+  MakeBoard(0xFF);
+  const ProgramRange high[] = {{0xFC00, code}, {0xFFFE, vector}};
+  DownloadAfterAssembly(frame_, link_, high);
+  EXPECT_EQ(board_->writer_addresses.front(), 0xFC00);
+  ASSERT_EQ(board_->eeprom_writes.size(), 1024u);
+  EXPECT_EQ(board_->eeprom_writes[1022], 0xB7);
+  EXPECT_EQ(board_->eeprom_writes[4], 0xFF);
+}
+
 TEST_F(EepromDownloadTest, AChipThatStopsMidBlockIsReportedAndWrittenAgainNextTime) {
   MakeBoard(0x0D, {.writer_stops_after = 20});
   auto program = Program(100);
