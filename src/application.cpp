@@ -91,6 +91,16 @@ void Application::ExternalAssembler() {
   RunExternalAssembler(frame_, runner_);
 }
 
+std::string Application::LoadRefusal(const std::string& name) {
+  return morva::LoadRefusal(name);
+}
+
+void Application::RedrawPanels() {
+  morva::ShowMemoryCaption(frame_, debugger_);
+  morva::ShowSignCaption(frame_, debugger_);
+  if (frame_.mode_flags & kModeTarget) morva::ShowMemory(frame_, debugger_);
+}
+
 LoadResult Application::LoadFile(const std::string& name) {
   LoadResult result = morva::LoadFile(frame_, editor_, name);
   PrepareEmergencyCopy(frame_, editor_, emergency_copy_);

@@ -48,6 +48,7 @@ class Application : public EditorHooks {
   void ResetTarget() override;
   void RamReader() override;
   void ExternalAssembler() override;
+  std::string LoadRefusal(const std::string& name) override;
   LoadResult LoadFile(const std::string& name) override;
   SaveResult SaveFile(SaveMode mode) override;
   int FileKeyHandler(uint16_t key_code) override;
@@ -56,6 +57,7 @@ class Application : public EditorHooks {
   int FindDialog(char entry_letter) override;
   int SerialDescriptor() override;
   int AwaitedMemoryBytes() override;
+  void RedrawPanels() override;
 
  private:
   Frame& frame_;

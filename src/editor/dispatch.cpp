@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "editor/editor.h"
 #include "frame/fatal_exit.h"
 #include "frame/key_codes.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
+#include "platform/cp437.h"
 
 namespace morva {
 namespace {
@@ -61,12 +64,16 @@ Continuation CutRange(Context& c, size_t from, size_t to) {
   return Continuation::kRecount;
 }
 
-// Del at the cursor: a CR LF pair goes as one, joining the lines.
+// Del at the cursor: one line end goes, a CR LF pair as one, joining the lines. The
+// LF added behind a last line that has none in the file stays: nothing follows it.
 void DeleteAtCursor(Context& c) {
   EditorState& s = c.state;
-  if (IsLineEnd(c.At(s.cursor)) && s.cursor < s.text_end) {
-    DeleteByte(c.frame, s);
-    if (IsLineEnd(c.At(s.cursor)) && s.cursor < s.text_end) DeleteByte(c.frame, s);
+  if (AtAddedLineEnd(s, s.cursor)) return;
+  if (c.At(s.cursor) == kCr && s.cursor + 1 < s.text_end && c.At(s.cursor + 1) == kLf &&
+      !AtAddedLineEnd(s, s.cursor + 1)) {
+    DeleteRange(c.frame, s, s.cursor, s.cursor + 2);
+    if (s.block_start > s.cursor) s.block_start -= std::min<size_t>(2, s.block_start - s.cursor);
+    if (s.block_end > s.cursor) s.block_end -= std::min<size_t>(2, s.block_end - s.cursor);
   } else {
     DeleteByte(c.frame, s);
   }
@@ -114,17 +121,25 @@ Continuation Backspace(Context& c) {
   return next;
 }
 
+// The one message for an insertion the text cannot take.
+void ReportTextFull(Context& c) {
+  ShowNotice(c.frame, c.state, kTextFullNotice);
+}
+
 Continuation Enter(Context& c) {
   EditorState& s = c.state;
   s.text_changed = 1;
   size_t line_start = LineStart(c.frame, s, s.line);
   s.modified = 1;
-  if (!EnsureRoom(c.frame, s, 2 + (s.cursor >= s.text_end ? s.cursor - s.text_end + 1 : 0))) {
-    LimitBeep(c.frame);
+  const bool crlf = s.line_ending == LineEnding::kCrLf;
+  if (!EnsureRoom(c.frame, s,
+                  (crlf ? 2 : 1) + (s.cursor > s.text_end ? s.cursor - s.text_end : 0))) {
+    ReportTextFull(c);
     return Continuation::kNormal;
   }
   size_t split = s.cursor;
-  InsertByte(c.frame, s, kCr);
+  // The line end the document already uses.
+  if (crlf) InsertByte(c.frame, s, kCr);
   InsertByte(c.frame, s, kLf);
   if (s.autoindent) {
     unsigned column = 1;
@@ -134,7 +149,7 @@ Continuation Enter(Context& c) {
     for (size_t p = line_start; p < split && (c.At(p) == kTab || c.At(p) == ' '); ++p) {
       uint8_t byte = c.At(p);
       if (!InsertByte(c.frame, s, byte)) {
-        LimitBeep(c.frame);
+        ReportTextFull(c);
         break;
       }
       if (byte == kTab) {
@@ -337,7 +352,7 @@ Continuation ToggleListing(Context& c) {
     s.window_left = 1;
     s.window_width = 57;
   }
-  return FullRedraw(c.frame, s);
+  return FullRedraw(c.frame, s, c.hooks);
 }
 
 Continuation Find(Context& c, char entry_letter) {
@@ -354,9 +369,8 @@ bool FillUpTo(Context& c, size_t position) {
   if (position <= s.text_end) return true;
   size_t fill = position - s.text_end;
   if (!EnsureRoom(c.frame, s, fill)) return false;
-  std::memset(c.bytes() + s.text_end, ' ', fill);
-  s.text_end += fill;
-  c.bytes()[s.text_end] = kEndOfFileMark;
+  std::vector<uint8_t> blanks(fill, ' ');
+  ReplaceBytes(c.frame, s, s.text_end, 0, blanks);
   return true;
 }
 
@@ -367,18 +381,90 @@ Continuation Paste(Context& c) {
   if (length == 0) return Continuation::kNormal;
   s.text_changed = 1;
   s.last_drawn_line = 0;
+  if (!EnsureRoom(c.frame, s, length + s.column)) {
+    ReportTextFull(c);
+    return Continuation::kNormal;
+  }
   s.cursor = PositionAtColumn(c.frame, s, s.column, s.line, Pad::kYes);
   if (!FillUpTo(c, s.cursor) || !EnsureRoom(c.frame, s, length)) {
-    LimitBeep(c.frame);
+    ReportTextFull(c);
     return Continuation::kRecount;
   }
-  uint8_t* bytes = c.bytes();
-  std::memmove(bytes + s.cursor + length, bytes + s.cursor, s.text_end - s.cursor + 1);
-  s.text_end += length;
-  std::memcpy(bytes + s.cursor, work.ClipboardArea(), length);
+  ReplaceBytes(c.frame, s, s.cursor, 0, std::span<const uint8_t>(work.ClipboardArea(), length));
   s.block_start = s.cursor;
   s.block_end = s.cursor + length;
   s.modified = 1;
+  return Continuation::kRecount;
+}
+
+// The text of a bracketed paste as the document holds it: every line end (CR, LF or
+// CR LF) becomes the document's own, UTF-8 becomes the screen's character set ('?' for
+// a character it has not), TABs stay, other control characters go.
+std::vector<uint8_t> PastedBytes(const std::string& text, LineEnding ending) {
+  std::vector<uint8_t> out;
+  out.reserve(text.size() + text.size() / 16);
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    if (byte == kCr || byte == kLf) {
+      if (ending == LineEnding::kCrLf) out.push_back(kCr);
+      out.push_back(kLf);
+      i += (byte == kCr && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (byte < 0x80) {
+      if (byte >= 0x20 && byte != 0x7F) out.push_back(byte);
+      if (byte == kTab) out.push_back(kTab);
+      ++i;
+      continue;
+    }
+    size_t run = i;
+    while (run < text.size() && static_cast<uint8_t>(text[run]) >= 0x80) ++run;
+    std::vector<uint8_t> converted = Utf8ToCp437(std::string_view(text).substr(i, run - i));
+    out.insert(out.end(), converted.begin(), converted.end());
+    i = run;
+  }
+  return out;
+}
+
+// A bracketed paste: the text goes in at the cursor exactly as given, in one edit,
+// without indent or column limit; the cursor stands after it.
+Continuation BracketedPaste(Context& c) {
+  EditorState& s = c.state;
+  std::vector<uint8_t> bytes = PastedBytes(c.frame.console.PastedText(), s.line_ending);
+  if (bytes.empty()) return Continuation::kNormal;
+  if (!EnsureRoom(c.frame, s, bytes.size() + s.column)) {
+    ReportTextFull(c);
+    return Continuation::kNormal;
+  }
+  s.cursor = PositionAtColumn(c.frame, s, s.column, s.line, Pad::kYes);
+  if (!FillUpTo(c, s.cursor)) {
+    ReportTextFull(c);
+    return Continuation::kRecount;
+  }
+  size_t at = s.cursor;
+  ReplaceBytes(c.frame, s, at, 0, bytes);
+  if (s.block_start >= at) s.block_start += bytes.size();
+  if (s.block_end > at) s.block_end += bytes.size();
+  s.cursor = at + bytes.size();
+  size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), kLf));
+  s.line = static_cast<uint16_t>(LineOf(c.frame, s, s.cursor));
+  s.screen_row = static_cast<int>(std::min<size_t>(static_cast<size_t>(s.screen_row) + lines,
+                                                   static_cast<size_t>(s.window_height)));
+  CursorColumn(c.frame, s);
+  s.text_changed = 1;
+  s.last_drawn_line = 0;
+  s.modified = 1;
+  return Continuation::kRecount;
+}
+
+Continuation UndoCommand(Context& c) {
+  if (!Undo(c.frame, c.state)) LimitBeep(c.frame);
+  return Continuation::kRecount;
+}
+
+Continuation RedoCommand(Context& c) {
+  if (!Redo(c.frame, c.state)) LimitBeep(c.frame);
   return Continuation::kRecount;
 }
 
@@ -398,6 +484,7 @@ Continuation Type(Context& c, uint8_t character) {
   s.text_changed = 1;
   s.last_drawn_line = 0;
   s.modified = 1;
+  MarkTypingStep(s);
   s.cursor = PositionAtColumn(c.frame, s, s.column, s.line, Pad::kYes);
   uint8_t* bytes = c.bytes();
   bool at_text = s.cursor < s.text_end;
@@ -405,21 +492,23 @@ Continuation Type(Context& c, uint8_t character) {
     // The line is full: the last column takes the character in place of an ordinary
     // one, but a line end or the text's end byte is never overwritten.
     if (at_text && !IsLineEnd(bytes[s.cursor]) && bytes[s.cursor] != kEndOfFileMark) {
-      bytes[s.cursor] = character;
+      ReplaceBytes(c.frame, s, s.cursor, 1, std::span<const uint8_t>(&character, 1));
     }
     TwoToneBeep(c.frame, 750, 20, 400, 10);
     return Continuation::kPass;
   }
-  if (!s.insert_mode && at_text && bytes[s.cursor] != kEndOfFileMark) {
+  if (!s.insert_mode && at_text && bytes[s.cursor] != kEndOfFileMark &&
+      !AtAddedLineEnd(s, s.cursor)) {
     // Overwriting a line end joins two lines, so the lines are counted again.
     bool joins = IsLineEnd(bytes[s.cursor]);
-    bytes[s.cursor] = character;
+    ReplaceBytes(c.frame, s, s.cursor, 1, std::span<const uint8_t>(&character, 1));
+    KeepLastLineEnded(c.frame, s);
     ++s.cursor;
     CursorColumn(c.frame, s);
     return joins ? Continuation::kRecount : Continuation::kPass;
   }
   if (!InsertByte(c.frame, s, character)) {
-    LimitBeep(c.frame);
+    ReportTextFull(c);
     return Continuation::kNormal;
   }
   CursorColumn(c.frame, s);
@@ -429,7 +518,7 @@ Continuation Type(Context& c, uint8_t character) {
 Continuation RamReader(Context& c) {
   EditorState& s = c.state;
   c.hooks.RamReader();
-  if (c.AssemblerLayout()) return FullRedraw(c.frame, s);
+  if (c.AssemblerLayout()) return FullRedraw(c.frame, s, c.hooks);
   DrawImage(c.frame.video(), c.frame.editor_menu_line, 1, 1);
   DrawImage(c.frame.video(), EditorBottomLineImage(), 1, 25);
   c.frame.memory_dump_state = 0;
@@ -570,6 +659,9 @@ constexpr std::array kBindings = {
               return CutRange(c, from, to);
             }},
     Binding{key::kCtrlF9, AssembleNow},
+    Binding{key::kCtrlZ, UndoCommand},
+    Binding{key::kCtrlR, RedoCommand},
+    Binding{key::kPaste, BracketedPaste},
     Binding{key::kCtrlRightEditor, [](Context& c) { return End(c, false); }},
     Binding{key::kCtrlPgDnEditor,
             [](Context& c) {
@@ -593,19 +685,26 @@ bool CopyBlockToClipboard(Frame& frame, EditorState& state) {
   if (state.block_end <= state.block_start) return false;
   size_t length = state.block_end - state.block_start;
   const SourceBuffer& buffer = CurrentBuffer(frame, state);
+  // The LF added behind a last line without one is not the file's; it is not copied.
+  if (state.added_line_end && state.block_end >= state.text_end && length > 0) --length;
   if (length > kClipboardAreaSize || state.block_end > buffer.block.size()) {
     LimitBeep(frame);
     return false;
   }
   WorkArea& work = frame.work_area;
+  if (length == 0) return false;
   std::memcpy(work.ClipboardArea(), buffer.data() + state.block_start, length);
   work.clipboard_end = kClipboardAreaOffset + length;
   return true;
 }
 
-Continuation FullRedraw(Frame& frame, EditorState& state) {
+Continuation FullRedraw(Frame& frame, EditorState& state, EditorHooks& hooks) {
   frame.memory_dump_state = 0;
   DrawImage(frame.video(), MainScreenImage(frame.language), 1, 1);
+  state.notice.shown = false;
+  // The image holds sample values; the panels show the real ones again.
+  ShowLinkLine(frame);
+  hooks.RedrawPanels();
   state.text_changed = 1;
   state.last_drawn_line = 0;
   return Continuation::kFullRedraw;

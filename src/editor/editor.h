@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "assembler/assembler.h"
 #include "editor/editor_hooks.h"
+#include "editor/editor_messages.h"
 #include "editor/editor_state.h"
 #include "frame/frame.h"
 
@@ -16,7 +18,10 @@ namespace morva {
 
 // ---- Text buffer and line addressing (text_buffer.cpp) -------------------------
 
-// Largest block a text buffer may grow to; insertions beyond it are refused.
+// Longest text the editor keeps, the longest file a load accepts: what the editor can
+// save, it can load again. Insertions beyond it are refused.
+constexpr size_t kTextLengthMax = 60000;
+// Largest block a text buffer may grow to.
 constexpr size_t kSourceBlockMax = 65000;
 // A text buffer grows by this much when an insertion needs room.
 constexpr size_t kSourceBlockGrowth = 5000;
@@ -49,9 +54,53 @@ void DeleteByte(Frame& frame, EditorState& state);
 // Deletes the bytes from `from` up to `to` (clipped to the text end); returns how many
 // went. The caller adjusts the block and the cursor.
 size_t DeleteRange(Frame& frame, EditorState& state, size_t from, size_t to);
-// Makes room for `count` more bytes after the text end and its end byte, growing the
-// block up to kSourceBlockMax; false when that is not possible.
+// Makes room for `count` more bytes of text, growing the block; false when the text
+// would pass kTextLengthMax or the block cannot grow.
 bool EnsureRoom(Frame& frame, EditorState& state, size_t count);
+// Replaces `count` bytes at `position` by `inserted` in one move (the block marks are
+// the caller's); recorded for undo. Nothing happens when the block cannot grow.
+void ReplaceBytes(Frame& frame, EditorState& state, size_t position, size_t count,
+                  std::span<const uint8_t> inserted);
+// The bytes a save writes: the text without an added last LF.
+std::span<const uint8_t> FileText(const Frame& frame, const EditorState& state);
+// Ends a text whose last byte is not an LF with an added one (never written), so that
+// the last line ends like every other and Enter there makes a reachable new line.
+void KeepLastLineEnded(Frame& frame, EditorState& state);
+// True when the position holds the added last LF.
+bool AtAddedLineEnd(const EditorState& state, size_t position);
+
+// ---- Undo and redo (undo.cpp) ----------------------------------------------------
+
+// Every edit between BeginEditStep and the matching EndEditStep is undone and redone
+// as one step; the calls nest, so a command that makes many edits (Replace All) wraps
+// them in its own pair and stays one step inside the editor loop's step of the key.
+void BeginEditStep(Frame& frame, EditorState& state);
+void EndEditStep(Frame& frame, EditorState& state);
+// Marks the open step as typing: consecutive typed characters become one step.
+void MarkTypingStep(EditorState& state);
+// Records one change for the open step (the text buffer's edits call this).
+void RecordChange(EditorState& state, size_t position, std::span<const uint8_t> removed,
+                  std::span<const uint8_t> inserted);
+// Takes back the last step (true) or does nothing when there is none (false); the
+// cursor and block go back to where they were before it.
+bool Undo(Frame& frame, EditorState& state);
+// Makes the last undone step again; false when there is none.
+bool Redo(Frame& frame, EditorState& state);
+// Forgets every step (a new document).
+void ResetUndo(EditorState& state);
+// Remembers the text as the one on disk: the modified mark is clear exactly while the
+// text equals it.
+void MarkTextSaved(const Frame& frame, EditorState& state);
+// True when the text differs from the one last loaded or saved.
+bool TextDiffersFromSaved(const Frame& frame, const EditorState& state);
+
+// ---- Notices (editor_loop.cpp) ----------------------------------------------------
+
+// Shows a one-line notice until the next key: in the assembler layout on the two hint
+// rows right of the source, in the plain layout on the bottom line.
+void ShowNotice(Frame& frame, EditorState& state, std::string_view text);
+// Puts back what the notice covered.
+void ClearNotice(Frame& frame, EditorState& state);
 
 // ---- View (view.cpp) -------------------------------------------------------------
 
@@ -87,14 +136,18 @@ Continuation Dispatch(Frame& frame, EditorState& state, AssemblerState& assemble
 // Copies the marked block to the clipboard; a block larger than the clipboard is
 // refused with the limit beep and the clipboard keeps its content. Returns true when copied.
 bool CopyBlockToClipboard(Frame& frame, EditorState& state);
-// Draws the debugger screen anew and forces a redraw and a re-assembly.
-Continuation FullRedraw(Frame& frame, EditorState& state);
+// Draws the debugger screen anew, with the panels' last real values, and forces a
+// redraw and a re-assembly.
+Continuation FullRedraw(Frame& frame, EditorState& state, EditorHooks& hooks);
+// Writes "TAVIN -> COM%d" on the bottom line while a target is linked.
+void ShowLinkLine(Frame& frame);
 
 // ---- Editor loop (editor_loop.cpp) -----------------------------------------------
 
 // Sets up the document named by frame.current_file_name: layout, target link, load,
-// screen and first assembly.
-void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks);
+// screen and first assembly. A file the hooks refuse is not opened: the name goes back
+// to the current document's, a notice says why, and the result is false.
+bool FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks);
 // Wipes the INFO box and assembles the MainBuffer's text; stores the assembled length.
 void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler);
 // The program's single thread of control; leaves only through the fatal exit.

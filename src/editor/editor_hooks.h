@@ -62,6 +62,13 @@ class EditorHooks {
   virtual void ExternalAssembler() {}
 
   // Files, help and find.
+  // Why the named file cannot be opened (a directory, a device, unreadable, too long),
+  // or "" when it can or does not exist yet. The file set-up asks before it changes
+  // anything, so a refused file leaves the current document as it was.
+  virtual std::string LoadRefusal(const std::string& name) {
+    (void)name;
+    return {};
+  }
   // The file set-up's load of the current file name (files: LoadFile).
   virtual LoadResult LoadFile(const std::string& name) = 0;
   // F2 (kPlain) and Alt-X on a modified text (kVerify) (files: SaveFile).
@@ -81,6 +88,10 @@ class EditorHooks {
     (void)entry_letter;
     return 0;
   }
+
+  // A full redraw of the debugger screen: the register and memory panels, their
+  // captions and the link line shown again with the last real values.
+  virtual void RedrawPanels() {}
 
   // The serial line's descriptor, so that the idle wait also wakes on received bytes;
   // -1 when no line is open.

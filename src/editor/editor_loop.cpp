@@ -14,6 +14,7 @@
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "frame/start_up.h"
+#include "platform/cp437.h"
 
 namespace morva {
 namespace {
@@ -69,7 +70,17 @@ void MakeNewDocument(Frame& frame, EditorState& state) {
     main.data()[main.text_start + 2 * i + 1] = '\n';
   }
   state.text_end = main.text_start + 10;
+  state.line_ending = LineEnding::kCrLf;
+  state.added_line_end = false;
+  state.disk_stamp = {};
+  ResetUndo(state);
+  MarkTextSaved(frame, state);
 }
+
+constexpr uint8_t kNoticeAttribute = 0x3E;  // the INFO box's colours
+constexpr int kNoticeColumn = 58;
+constexpr int kNoticeWidth = 23;
+constexpr int kNoticeFirstRow = 17;
 
 // The one place the loop blocks: until the next tick boundary, a key, or, while a
 // memory dump is awaited, a byte on the serial line. At other times nobody would read
@@ -207,6 +218,62 @@ enum class Step { kFileSetUp, kResynchronise, kRecount, kPass, kDraw };
 
 }  // namespace
 
+void ShowNotice(Frame& frame, EditorState& state, std::string_view text) {
+  ClearNotice(frame, state);
+  VideoMemory& video = frame.video();
+  // Plain layout: the bottom line. Assembler layout: two rows of the hint area, the
+  // text broken at a blank when it does not fit one.
+  const bool plain = frame.mode_flags == 0;
+  const int column = plain ? 1 : kNoticeColumn;
+  const int width = plain ? kScreenColumns : kNoticeWidth;
+  const int first_row = plain ? kScreenRows : kNoticeFirstRow;
+  const int rows = plain ? 1 : 2;
+  EditorState::Notice& notice = state.notice;
+  notice.column = column;
+  notice.row = first_row;
+  notice.cells.clear();
+  for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < width; ++i) notice.cells.push_back(video.At(column + i, first_row + r));
+  }
+  notice.shown = true;
+  std::vector<uint8_t> characters = Utf8ToCp437(text);
+  size_t next = 0;
+  for (int r = 0; r < rows; ++r) {
+    size_t length = std::min(characters.size() - next, static_cast<size_t>(width));
+    if (r + 1 < rows && next + length < characters.size()) {
+      size_t blank = length;
+      while (blank > 0 && characters[next + blank] != ' ') --blank;
+      if (blank > 0) length = blank;
+    }
+    for (int i = 0; i < width; ++i) {
+      uint8_t character = static_cast<size_t>(i) < length ? characters[next + i] : ' ';
+      video.At(column + i, first_row + r) = MakeCell(character, kNoticeAttribute);
+    }
+    next += length;
+    while (next < characters.size() && characters[next] == ' ') ++next;
+  }
+}
+
+void ClearNotice(Frame& frame, EditorState& state) {
+  EditorState::Notice& notice = state.notice;
+  if (!notice.shown) return;
+  notice.shown = false;
+  const bool plain = notice.row == kScreenRows;
+  const int width = plain ? kScreenColumns : kNoticeWidth;
+  for (size_t i = 0; i < notice.cells.size(); ++i) {
+    int column = notice.column + static_cast<int>(i) % width;
+    int row = notice.row + static_cast<int>(i) / width;
+    frame.video().At(column, row) = notice.cells[i];
+  }
+}
+
+void ShowLinkLine(Frame& frame) {
+  // Written over the layout's bottom line, where it stays visible.
+  if (frame.mode_flags & kModeTarget) {
+    PutFormatted(frame.video(), 60, 25, kEditorAttribute, "TAVIN -> COM%d", frame.com_port + 1);
+  }
+}
+
 void ShowLineColumn(Frame& frame, const EditorState& state) {
   int row = frame.mode_flags != 0 ? 16 : 1;
   PutFormatted(frame.video(), 61, row, kStatusAttribute, "LINE:%3d COL:%2d", state.line,
@@ -223,7 +290,12 @@ void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler) {
   state.assembled_length = static_cast<uint16_t>(std::clamp(produced, 0, 0xFFFF));
 }
 
-void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks) {
+namespace {
+
+// The file set-up proper, for a file that may be opened.
+void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
+                   EditorHooks& hooks) {
+  state.notice.shown = false;  // the layout is drawn anew
   FileKind kind = KindOf(frame.current_file_name);
   if (kind == FileKind::kAssemblerSource) {
     frame.mode_flags |= kModeAssembler;
@@ -269,6 +341,7 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
   state.cursor = state.text_start;
   state.block_start = state.text_start;
   state.block_end = state.text_start;
+  state.document_name = frame.current_file_name;
 
   state.listing_width = 11;
   if (frame.mode_flags & kModeAssembler) {
@@ -288,10 +361,7 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
     DrawImage(frame.video(), EditorBottomLineImage(), 1, 25);
   } else {
     DrawImage(frame.video(), MainScreenImage(frame.language), 1, 1);
-    // Written over the layout's bottom line, where it stays visible.
-    if (frame.mode_flags & kModeTarget) {
-      PutFormatted(frame.video(), 60, 25, kEditorAttribute, "TAVIN -> COM%d", frame.com_port + 1);
-    }
+    ShowLinkLine(frame);
   }
 
   if (frame.mode_flags != 0) {
@@ -319,6 +389,26 @@ void FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
   }
 }
 
+}  // namespace
+
+bool FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks) {
+  // A file that cannot be opened is refused before anything changes: the current
+  // document stays, and the user reads why. Without a document yet, a new one is made.
+  std::string refusal = hooks.LoadRefusal(frame.current_file_name);
+  if (!refusal.empty()) {
+    refusal += ": " + frame.current_file_name;
+    if (!state.document_name.empty()) {
+      frame.current_file_name = state.document_name;
+      ShowNotice(frame, state, refusal);
+      return false;
+    }
+    frame.current_file_name = "NONAME.ASS";
+  }
+  SetUpDocument(frame, state, assembler, hooks);
+  if (!refusal.empty()) ShowNotice(frame, state, refusal);
+  return true;
+}
+
 void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks) {
   state.line = 1;
   state.screen_row = 1;
@@ -328,7 +418,10 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
   for (;;) {
     switch (step) {
       case Step::kFileSetUp:
-        FileSetUp(frame, state, assembler, hooks);
+        if (!FileSetUp(frame, state, assembler, hooks)) {
+          step = Step::kResynchronise;
+          continue;
+        }
         [[fallthrough]];
       case Step::kResynchronise:
         state.deadline_tick = frame.clock.Ticks() + 1;
@@ -379,7 +472,11 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
     // An Esc typed between the steps of a run stops it, as one typed during a step does.
     if (code == key::kEsc && frame.run_state == kRunRunning) frame.run_state = kRunEditing;
 
-    switch (Dispatch(frame, state, assembler, hooks, code, event.shift)) {
+    ClearNotice(frame, state);
+    BeginEditStep(frame, state);
+    Continuation continuation = Dispatch(frame, state, assembler, hooks, code, event.shift);
+    EndEditStep(frame, state);
+    switch (continuation) {
       case Continuation::kNormal:
         step = hooks.FileKeyHandler(code) == kRestartCode ? Step::kFileSetUp : Step::kPass;
         break;

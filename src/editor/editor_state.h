@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "editor/emergency_copy.h"
 #include "frame/buffers.h"
@@ -14,6 +17,55 @@ namespace morva {
 
 // Which of the two text buffers the editor works on.
 enum class BufferId : uint8_t { kMain, kSide };
+
+// The line end Enter and a paste insert: the one the document already uses.
+enum class LineEnding : uint8_t { kCrLf, kLf };
+
+// Where the cursor and the block stood, so that undo and redo can put them back.
+struct EditPlace {
+  size_t cursor{0};
+  size_t block_start{0};
+  size_t block_end{0};
+  uint16_t line{1};
+  uint16_t column{1};
+  int screen_row{1};
+  bool added_line_end{false};
+};
+
+// One change of the text: at `position`, the bytes `removed` were replaced by `inserted`.
+struct TextChange {
+  size_t position{0};
+  std::string removed;
+  std::string inserted;
+};
+
+// The changes of one command (or of one compound edit), undone and redone together.
+struct EditStep {
+  std::vector<TextChange> changes;
+  EditPlace before;
+  EditPlace after;
+  bool typing{false};  // a typed character, which the next typed one may join
+};
+
+// The undo history: steps[0, done) can be undone, steps[done, size) redone.
+struct UndoHistory {
+  std::deque<EditStep> steps;
+  size_t done{0};
+  int depth{0};  // open BeginEditStep calls
+  EditStep open;
+  bool replaying{false};  // undo or redo is applying changes; nothing is recorded
+  bool open_modified{false};  // the modified mark when the open step began
+};
+
+// What the file looked like on disk when it was loaded or last saved, so that a save
+// can tell whether another program changed it in between.
+struct DiskStamp {
+  bool known{false};
+  uint64_t device{0};
+  uint64_t inode{0};
+  int64_t size{0};
+  int64_t modified_ns{0};
+};
 
 struct EditorState {
   // Text: offsets into the current buffer's block.
@@ -65,6 +117,24 @@ struct EditorState {
   bool stepped{false};
   // Idle refreshes of the memory panel go out every second slot.
   bool refresh_slot{false};
+
+  // The document as a file: the line end it uses; whether the text's last byte is an
+  // LF that was added so that the last line ends like the others (the file itself has
+  // no line end there, and the LF is never written); the text as last loaded or saved,
+  // which decides the modified mark; and the file's stamp on disk.
+  LineEnding line_ending{LineEnding::kCrLf};
+  bool added_line_end{false};
+  std::vector<uint8_t> saved_text;
+  DiskStamp disk_stamp;
+  std::string document_name;  // the name the current text was loaded under ("" before any)
+  UndoHistory undo;
+  // A one-line notice shown until the next key: the cells it covers, to put back.
+  struct Notice {
+    bool shown{false};
+    int column{1};
+    int row{1};
+    std::vector<uint16_t> cells;
+  } notice;
 
   // When set, the loop keeps this record of the text current for the signal handler.
   EmergencyCopy* emergency_copy{nullptr};

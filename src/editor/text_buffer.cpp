@@ -63,12 +63,12 @@ unsigned LineOf(const Frame& frame, const EditorState& state, size_t position) {
 
 uint16_t CountLines(const Frame& frame, const EditorState& state) {
   const uint8_t* bytes = CurrentBuffer(frame, state).data();
+  // Every line start before the text end is a line: LF and CR LF end lines alike, and
+  // nothing follows the line end of the last line.
   unsigned count = 0;
   size_t position = state.text_start;
   do {
-    // The byte after each LF is stepped over too, so an LF right after a CR LF pair
-    // (the one the loader appends) does not make a line of its own.
-    position = NextLineAfter(bytes, state.text_end, position) + 1;
+    position = NextLineAfter(bytes, state.text_end, position);
     ++count;
   } while (position < state.text_end && count < 0xFFFF);
   return static_cast<uint16_t>(count);
@@ -105,7 +105,7 @@ size_t PositionAtColumn(Frame& frame, EditorState& state, unsigned column, unsig
       i += countdown;
       countdown = 8;
       ++p;
-    } else if (byte == kCr || byte == kLf || byte == kEndOfFileMark) {
+    } else if (byte == kCr || byte == kLf || byte == kEndOfFileMark || p >= state.text_end) {
       if (pad == Pad::kNo) return p;
       state.cursor = p;
       unsigned gap = column - i;
@@ -127,7 +127,9 @@ size_t PositionAtColumn(Frame& frame, EditorState& state, unsigned column, unsig
   return p;
 }
 
-bool EnsureRoom(Frame& frame, EditorState& state, size_t count) {
+// Makes room for `count` more bytes after the text end and its end byte, growing the
+// block up to kSourceBlockMax; false when that is not possible.
+bool GrowBlock(Frame& frame, EditorState& state, size_t count) {
   SourceBuffer& buffer = CurrentBuffer(frame, state);
   size_t needed = state.text_end + count + 1;  // the end byte stays inside the block
   if (needed <= buffer.block.size()) return true;
@@ -146,47 +148,110 @@ bool EnsureRoom(Frame& frame, EditorState& state, size_t count) {
   return grew;
 }
 
+bool EnsureRoom(Frame& frame, EditorState& state, size_t count) {
+  // What the editor writes, the loader must take back: the file never grows past the
+  // longest file a load accepts.
+  if (FileText(frame, state).size() + count > kTextLengthMax) return false;
+  return GrowBlock(frame, state, count);
+}
+
+std::span<const uint8_t> FileText(const Frame& frame, const EditorState& state) {
+  const SourceBuffer& buffer = CurrentBuffer(frame, state);
+  size_t end = std::min(state.text_end, buffer.block.size());
+  if (state.added_line_end && end > state.text_start) --end;
+  if (end <= state.text_start) return {};
+  return {buffer.data() + state.text_start, end - state.text_start};
+}
+
+void KeepLastLineEnded(Frame& frame, EditorState& state) {
+  if (state.text_end <= state.text_start) {
+    state.added_line_end = false;
+    return;
+  }
+  if (CurrentBuffer(frame, state).data()[state.text_end - 1] == kLf) return;
+  if (!GrowBlock(frame, state, 1)) return;
+  uint8_t* bytes = CurrentBuffer(frame, state).data();
+  RecordChange(state, state.text_end, {}, std::span<const uint8_t>(&kLf, 1));
+  bytes[state.text_end] = kLf;
+  ++state.text_end;
+  bytes[state.text_end] = 0;
+  state.added_line_end = true;
+}
+
+bool AtAddedLineEnd(const EditorState& state, size_t position) {
+  return state.added_line_end && position + 1 == state.text_end;
+}
+
+void ReplaceBytes(Frame& frame, EditorState& state, size_t position, size_t count,
+                  std::span<const uint8_t> inserted) {
+  position = std::min(position, state.text_end);
+  count = std::min(count, state.text_end - position);
+  if (inserted.size() > count && !GrowBlock(frame, state, inserted.size() - count)) return;
+  uint8_t* bytes = CurrentBuffer(frame, state).data();
+  RecordChange(state, position, std::span<const uint8_t>(bytes + position, count), inserted);
+  // Removing the added LF, or putting text after it, leaves no added line end.
+  if (position + count == state.text_end && (count > 0 || position > state.text_start)) {
+    state.added_line_end = false;
+  }
+  size_t tail = state.text_end - (position + count) + 1;  // with the end byte
+  std::memmove(bytes + position + inserted.size(), bytes + position + count, tail);
+  if (!inserted.empty()) std::memcpy(bytes + position, inserted.data(), inserted.size());
+  size_t old_end = state.text_end;
+  state.text_end = state.text_end - count + inserted.size();
+  if (state.text_end < old_end) {
+    std::memset(bytes + state.text_end + 1, 0, old_end - state.text_end);
+  }
+}
+
 bool InsertByte(Frame& frame, EditorState& state, uint8_t c) {
-  // A cursor beyond the text first gets blanks up to and including its position.
-  size_t fill = state.cursor >= state.text_end ? state.cursor - state.text_end + 1 : 0;
+  // Text after an added LF makes that LF a real line end.
+  if (state.cursor >= state.text_end) state.added_line_end = false;
+  // A cursor beyond the text first gets blanks up to its position.
+  size_t fill = state.cursor > state.text_end ? state.cursor - state.text_end : 0;
   if (!EnsureRoom(frame, state, fill + 1)) return false;
   uint8_t* bytes = CurrentBuffer(frame, state).data();
   if (fill > 0) {
     std::memset(bytes + state.text_end, ' ', fill);
+    RecordChange(state, state.text_end, {}, std::span<const uint8_t>(bytes + state.text_end, fill));
     state.text_end += fill;
     bytes[state.text_end] = kEndOfFileMark;
   }
+  bool at_end = state.cursor == state.text_end;
+  RecordChange(state, state.cursor, {}, std::span<const uint8_t>(&c, 1));
   std::memmove(bytes + state.cursor + 1, bytes + state.cursor, state.text_end - state.cursor + 1);
   ++state.text_end;
   if (state.block_start >= state.cursor) ++state.block_start;
   if (state.block_end > state.cursor) ++state.block_end;
   bytes[state.cursor] = c;
   ++state.cursor;
+  if (at_end) KeepLastLineEnded(frame, state);
   return true;
 }
 
 void DeleteByte(Frame& frame, EditorState& state) {
   uint8_t* bytes = CurrentBuffer(frame, state).data();
   if (state.cursor >= state.text_end || bytes[state.cursor] == kEndOfFileMark) return;
+  RecordChange(state, state.cursor, std::span<const uint8_t>(bytes + state.cursor, 1), {});
+  if (state.cursor + 1 == state.text_end) state.added_line_end = false;
   std::memmove(bytes + state.cursor, bytes + state.cursor + 1, state.text_end - state.cursor);
   bytes[state.text_end] = 0;  // the old end byte's place
   --state.text_end;
   if (state.block_start == state.cursor) {
     --state.block_end;  // an empty block at the cursor stays empty, its end before its start
-    return;
+  } else {
+    if (state.block_start < state.block_end && state.block_start >= state.cursor)
+      --state.block_start;
+    if (state.block_end > state.cursor) --state.block_end;
   }
-  if (state.block_start < state.block_end && state.block_start >= state.cursor) --state.block_start;
-  if (state.block_end > state.cursor) --state.block_end;
+  KeepLastLineEnded(frame, state);
 }
 
 size_t DeleteRange(Frame& frame, EditorState& state, size_t from, size_t to) {
   to = std::min(to, state.text_end);
   if (to <= from) return 0;
-  uint8_t* bytes = CurrentBuffer(frame, state).data();
   size_t removed = to - from;
-  std::memmove(bytes + from, bytes + to, state.text_end - to + 1);
-  std::memset(bytes + state.text_end - removed + 1, 0, removed);
-  state.text_end -= removed;
+  ReplaceBytes(frame, state, from, removed, {});
+  KeepLastLineEnded(frame, state);
   return removed;
 }
 

@@ -31,8 +31,8 @@ bool LeaveModifiedDocument(Frame& frame, EditorState& state) {
   if (state.modified == 0) return true;
   const SaveResult result = SaveFile(frame, state, SaveMode::kVerify);
   if (result == SaveResult::kCancelled) return false;
-  // An empty text has nothing to lose; any other text that was not written stays.
-  return result == SaveResult::kSaved || state.text_end <= state.text_start;
+  // A text that was not written stays.
+  return result == SaveResult::kSaved;
 }
 
 int FileKeyHandler(Frame& frame, EditorState& state, const ProgramRunner& runner,

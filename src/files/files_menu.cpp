@@ -93,8 +93,9 @@ int RunItem(Frame& frame, EditorState& state, const ProgramRunner& runner, Item 
       FileKeyHandler(frame, state, runner, key::kF5);
       return kCommandDone;
     case Item::kExit:
+      // A save that was cancelled or failed keeps the program, and the text, open.
       if (state.modified != 0 &&
-          SaveFile(frame, state, SaveMode::kVerify) == SaveResult::kCancelled) {
+          SaveFile(frame, state, SaveMode::kVerify) != SaveResult::kSaved) {
         return kCommandDone;
       }
       NormalExit(frame);

@@ -21,6 +21,7 @@
 #include "frame/key_codes.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
+#include "platform/cp437.h"
 #include "platform/file_io.h"
 
 namespace morva {
@@ -59,6 +60,35 @@ size_t ReadWhole(int fd, uint8_t* destination, size_t length) {
   return done;
 }
 
+DiskStamp StampOf(const struct stat& info) {
+  DiskStamp stamp;
+  stamp.known = true;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = info.st_size;
+  stamp.modified_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return stamp;
+}
+
+// The line end a document uses: that of its first line; CR LF when it has none.
+LineEnding LineEndingOf(const uint8_t* bytes, size_t length) {
+  const uint8_t* lf = static_cast<const uint8_t*>(std::memchr(bytes, '\n', length));
+  if (lf == nullptr || (lf > bytes && lf[-1] == '\r')) return LineEnding::kCrLf;
+  return LineEnding::kLf;
+}
+
+// True when the file on disk is no longer the one loaded or saved last (another
+// program wrote it); a file that went away counts as unchanged, the save creates it.
+bool ChangedOnDisk(const EditorState& state, const std::string& name) {
+  if (!state.disk_stamp.known || name != state.document_name) return false;
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0) return false;
+  DiskStamp now = StampOf(info);
+  const DiskStamp& then = state.disk_stamp;
+  return now.device != then.device || now.inode != then.inode || now.size != then.size ||
+         now.modified_ns != then.modified_ns;
+}
+
 // Waits, without spinning, for the next key and reads it.
 KeyEvent WaitForKey(Frame& frame) {
   while (!frame.console.KeyWaiting()) {
@@ -86,6 +116,68 @@ void ReportSaveFailure(Frame& frame) {
     }
   }
   WaitForKey(frame);
+}
+
+// The name's characters, each as its UTF-8 bytes (a malformed byte stands alone).
+std::vector<std::string> SplitCharacters(const std::string& text) {
+  std::vector<std::string> characters;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 1;
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0xC0) {
+      while (i + length < text.size() && length < 4 &&
+             (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) {
+        ++length;
+      }
+    }
+    characters.push_back(text.substr(i, length));
+    i += length;
+  }
+  return characters;
+}
+
+// The UTF-8 bytes of a code page 437 character typed into a name.
+std::string Cp437ToUtf8(uint8_t character) {
+  char32_t c = character < 0x80 ? character : kCp437ToUnicode[character];
+  std::string out;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return out;
+}
+
+// A question in the verify box: true for Y, y, J or j, false for N, n or Esc.
+bool AskYesNo(Frame& frame, std::string_view question) {
+  const ScreenImage& box = VerifyBoxImage();
+  DrawImage(frame.video(), box, kBoxLeft, kBoxTop);
+  int inside = ImageColumns(box) - 2;
+  std::string line(static_cast<size_t>(inside), ' ');
+  size_t offset = question.size() < line.size() ? (line.size() - question.size()) / 2 : 0;
+  line.replace(offset, std::min(question.size(), line.size()), question.substr(0, line.size()));
+  PutText(frame.video(), kBoxLeft + 1, kBoxTop + 2, ImageAttribute(box, 2, 3), line);
+  for (;;) {
+    uint16_t code = WaitForKey(frame).code;
+    if (code == 'Y' || code == 'y' || code == 'J' || code == 'j') return true;
+    if (code == 'N' || code == 'n' || code == key::kEsc) return false;
+  }
+}
+
+// Shows the current file name in the plain layout's title at once.
+void ShowTitle(Frame& frame) {
+  PutFileNameInTitle(frame, frame.current_file_name);
+  if (frame.mode_flags != 0) return;
+  for (int i = 0; i < kTitleNameWidth; ++i) {
+    int column = kTitleNameColumn + i;
+    frame.video().At(column, 1) = MakeCell(ImageCharacter(frame.editor_menu_line, column, 1),
+                                           ImageAttribute(frame.editor_menu_line, column, 1));
+  }
 }
 
 }  // namespace
@@ -135,7 +227,14 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
   state.text_end = buffer.text_start;
   state.cursor = state.block_start = state.block_end = buffer.text_start;
 
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Until the file is in, the document is a new empty one under this name.
+  state.line_ending = LineEnding::kCrLf;
+  state.added_line_end = false;
+  state.disk_stamp = {};
+  state.saved_text.clear();
+  ResetUndo(state);
+
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return LoadResult::kFailed;
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
@@ -144,8 +243,9 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
     return LoadResult::kFailed;
   }
   size_t length = static_cast<size_t>(info.st_size);
+  // Room for the text, an added last LF and the end byte.
   size_t room = buffer.block.size() - kBlockReserve - buffer.text_start;
-  if (length > room) {
+  if (length + 2 > room) {
     std::vector<uint8_t> larger;
     try {
       larger.assign(length + kLoadSpare, 0);
@@ -163,45 +263,94 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
   state.cursor = state.block_start = state.block_end = buffer.text_start;
   size_t got = ReadWhole(fd, buffer.data() + buffer.text_start, length);
   close(fd);
-  if (got == 0) return LoadResult::kFailed;
+  if (got < length) {
+    // The file could not be read whole: nothing of it is taken.
+    std::fill(buffer.block.begin() + static_cast<ptrdiff_t>(buffer.text_start), buffer.block.end(),
+              0);
+    return LoadResult::kFailed;
+  }
   state.text_end = buffer.text_start + got;
-  buffer.data()[state.text_end] = '\n';
-  ++state.text_end;
+  state.disk_stamp = StampOf(info);
+  state.line_ending = LineEndingOf(buffer.data() + buffer.text_start, got);
+  // The text as the file holds it; a last line without a line end gets an LF that is
+  // never written, so that it ends like the others.
+  MarkTextSaved(frame, state);
+  KeepLastLineEnded(frame, state);
   return result;
 }
 
-int AskFileName(Frame& frame, int column, int row, int max_length, std::string& destination) {
-  int cell = 0;
+std::string LoadRefusal(const std::string& name) {
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0) {
+    // A name without a file opens a new document under it; saving creates the file.
+    return errno == ENOENT || errno == ENOTDIR ? "" : kNotOpenedUnreadable;
+  }
+  if (S_ISDIR(info.st_mode)) return kNotOpenedDirectory;
+  if (!S_ISREG(info.st_mode)) return kNotOpenedNotRegular;
+  if (static_cast<size_t>(info.st_size) > kLoadLengthMax) return kNotOpenedTooLong;
+  std::string error;
+  if (!ReadWholeFile(name, kLoadLengthMax, &error)) return kNotOpenedUnreadable;
+  return "";
+}
+
+int AskFileName(Frame& frame, int column, int row, int cells, std::string& destination) {
   VideoMemory& video = frame.video();
+  // The name as characters, each kept as the bytes it has on disk, so that a name with
+  // characters the screen cannot show comes back unchanged.
+  std::vector<std::string> name = SplitCharacters(destination);
+  size_t cursor = name.size();
+  size_t first = 0;  // the first character shown in the field
   for (;;) {
-    SetCursor(video, column + cell, row);
+    if (cursor < first) first = cursor;
+    if (cursor >= first + static_cast<size_t>(cells))
+      first = cursor - static_cast<size_t>(cells) + 1;
+    for (int i = 0; i < cells; ++i) {
+      size_t k = first + static_cast<size_t>(i);
+      uint8_t glyph = k < name.size() ? Utf8ToCp437(name[k]).front() : ' ';
+      video.At(column + i, row) = MakeCell(glyph, frame.text_attribute);
+    }
+    SetCursor(video, column + static_cast<int>(cursor - first), row);
     KeyEvent event = WaitForKey(frame);
     uint16_t code = event.code;
     if (code == key::kEsc) return -1;
     if (code == key::kEnter) {
-      std::string name;
-      for (int k = 0; k < max_length; ++k) {
-        uint8_t character = CellCharacter(video.At(column + k, row));
-        if (character <= ' ') break;
-        name.push_back(static_cast<char>(character));
-      }
-      destination = name;
-      return static_cast<int>(name.size());
+      std::string joined;
+      for (const std::string& character : name) joined += character;
+      destination = joined;
+      return static_cast<int>(joined.size());
     }
-    if (code == key::kLeft) {
-      if (cell > 0) --cell;
-    } else if (code == key::kRight) {
-      if (cell < max_length - 1) ++cell;
-    } else if (code >= 32 && code <= 126) {
-      uint16_t& target = video.At(column + cell, row);
-      target = MakeCell(static_cast<uint8_t>(code), frame.text_attribute);
-      if (cell < max_length - 1) ++cell;
+    size_t length = 0;
+    for (const std::string& character : name) length += character.size();
+    switch (code) {
+      case key::kLeft:
+        if (cursor > 0) --cursor;
+        break;
+      case key::kRight:
+        if (cursor < name.size()) ++cursor;
+        break;
+      case key::kHome:
+        cursor = 0;
+        break;
+      case key::kEnd:
+        cursor = name.size();
+        break;
+      case key::kBackspace:
+        if (cursor > 0) name.erase(name.begin() + static_cast<ptrdiff_t>(--cursor));
+        break;
+      case key::kDel:
+        if (cursor < name.size()) name.erase(name.begin() + static_cast<ptrdiff_t>(cursor));
+        break;
+      default:
+        if (code >= 32 && code <= 255 && code != 127 && length < kFileNameLengthMax) {
+          name.insert(name.begin() + static_cast<ptrdiff_t>(cursor++),
+                      Cp437ToUtf8(static_cast<uint8_t>(code)));
+        }
+        break;
     }
   }
 }
 
 SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
-  if (state.text_end <= state.text_start) return SaveResult::kNotSaved;
   const ScreenImage& box = mode == SaveMode::kPlain    ? SavedBoxImage()
                            : mode == SaveMode::kVerify ? VerifyBoxImage()
                                                        : SaveAsBoxImage();
@@ -217,7 +366,7 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
 
   // The saved box is shown once the file is written, never before.
   if (mode != SaveMode::kPlain) DrawImage(video, box, kBoxLeft, kBoxTop);
-  std::optional<std::string> previous_name;  // the name a failed Save with Name keeps
+  std::string target = frame.current_file_name;
   if (mode == SaveMode::kVerify) {
     for (;;) {
       uint16_t code = WaitForKey(frame).code;
@@ -228,7 +377,7 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
   } else if (mode == SaveMode::kAskName) {
     frame.text_attribute = kBoxAttribute;
     SetCursorShape(video, CursorShape::kNormal);
-    std::string name;
+    std::string name = frame.current_file_name;
     int length = AskFileName(frame, kAskNameColumn, kAskNameRow, kFileNameFieldLength, name);
     SetCursorShape(video, CursorShape::kNone);
     frame.text_attribute = 0x1F;
@@ -238,24 +387,30 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
       ReportSaveFailure(frame);
       return finish(SaveResult::kNotSaved);
     }
-    previous_name = frame.current_file_name;
-    frame.current_file_name = name;
+    struct stat existing {};
+    if (name != frame.current_file_name && stat(name.c_str(), &existing) == 0 &&
+        !AskYesNo(frame, kReplaceExistingQuestion)) {
+      return finish(SaveResult::kCancelled);
+    }
+    target = name;
+  }
+  if (ChangedOnDisk(state, target) && !AskYesNo(frame, kChangedOnDiskQuestion)) {
+    return finish(SaveResult::kCancelled);
   }
 
-  const SourceBuffer& buffer = CurrentBuffer(frame, state);
   std::string error;
-  bool written = !frame.current_file_name.empty() &&
-                 WriteWholeFile(frame.current_file_name,
-                                std::span<const uint8_t>(buffer.data() + state.text_start,
-                                                         state.text_end - state.text_start),
-                                &error);
+  bool written = !target.empty() && WriteWholeFile(target, FileText(frame, state), &error);
   if (!written) {
-    if (previous_name) frame.current_file_name = *previous_name;
     ReportSaveFailure(frame);
     return finish(SaveResult::kNotSaved);
   }
   uint32_t written_at = frame.clock.Ticks();
-  PutFileNameInTitle(frame, frame.current_file_name);
+  frame.current_file_name = target;
+  state.document_name = target;
+  struct stat info {};
+  state.disk_stamp = stat(target.c_str(), &info) == 0 ? StampOf(info) : DiskStamp{};
+  MarkTextSaved(frame, state);
+  ShowTitle(frame);
   if (mode == SaveMode::kPlain) {
     DrawImage(video, box, kBoxLeft, kBoxTop);
     frame.console.SleepUntil(Clock::TickStartMilliseconds(written_at + kSavedBoxTicks));

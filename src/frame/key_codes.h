@@ -55,13 +55,17 @@ constexpr uint16_t kCtrlH = 520;
 constexpr uint16_t kCtrlI = 521;
 constexpr uint16_t kCtrlL = 524;
 constexpr uint16_t kCtrlQ = 529;
+constexpr uint16_t kCtrlR = 530;  // redo
 constexpr uint16_t kCtrlV = 534;
 constexpr uint16_t kCtrlX = 536;
 constexpr uint16_t kCtrlY = 537;
+constexpr uint16_t kCtrlZ = 538;  // undo
 constexpr uint16_t kCtrlF9 = 835;
 constexpr uint16_t kCtrlRightEditor = 884;
 constexpr uint16_t kCtrlPgDnEditor = 886;
 constexpr uint16_t kCtrlPgUpEditor = 900;
+// A bracketed paste from the terminal; the console holds its text.
+constexpr uint16_t kPaste = kPasteKeyCode;
 
 // The KeyCode as the editor loop sees it: 512 added when Ctrl is held and neither
 // Shift nor Alt is (shift state bits 0 and 1 Shift, 2 Ctrl, 3 Alt).

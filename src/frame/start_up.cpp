@@ -41,10 +41,10 @@ void LayOutSourceBuffer(SourceBuffer& buffer) {
   buffer.limit = kSourceBufferLimit;
 }
 
-// True when the path names an existing regular file.
-bool IsRegularFile(const std::string& path) {
+// True when the path names something that exists (a file, a directory, a device).
+bool Exists(const std::string& path) {
   struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return stat(path.c_str(), &status) == 0;
 }
 
 // The first file in the directory that matches the pattern, or an empty name.
@@ -116,10 +116,13 @@ void StartUp(Frame& frame, const StartUpOptions& options, const FileKeyCallback&
       frame.com_port = 0;
     } else if (argument == "COM2") {
       frame.com_port = 1;
-    } else if (IsRegularFile(options.directory + "/" + options.arguments.front())) {
-      // A Linux user names the file to edit on the command line: open it at once, named
-      // as the browser and the pick list name it ("./prog.ass" is prog.ass).
-      std::string name = options.arguments.front();
+    } else if (const std::string& path = options.arguments.front();
+               !path.empty() &&
+               Exists(path.front() == '/' ? path : options.directory + "/" + path)) {
+      // A Linux user names the file to edit on the command line, relative or absolute:
+      // it is opened at once, or, when it cannot be, the file set-up says why. It is
+      // named as the browser and the pick list name it ("./prog.ass" is prog.ass).
+      std::string name = path;
       while (name.size() > 2 && name.compare(0, 2, "./") == 0) name.erase(0, 2);
       frame.current_file_name = name;
       return;

@@ -18,6 +18,10 @@ constexpr uint8_t kShiftLeft = 0x02;
 constexpr uint8_t kShiftCtrl = 0x04;
 constexpr uint8_t kShiftAlt = 0x08;
 
+// The code of a KeyEvent that stands for a bracketed paste; the text comes from
+// Console::PastedText once the event has been read.
+constexpr uint16_t kPasteKeyCode = 0x1FF;
+
 // How the process ends: 0 for the user's own exit, 1 for every fatal one.
 enum class ExitStatus : int { kNormal = 0, kFailure = 1 };
 
@@ -57,6 +61,11 @@ class Console {
   virtual void PushBack(uint16_t code) = 0;
   // The shift state of the last key read.
   virtual uint8_t ShiftState() = 0;
+  // The text of the last paste event read (UTF-8, line ends as the terminal sent them).
+  virtual const std::string& PastedText() {
+    static const std::string kNone;
+    return kNone;
+  }
 
   // Presents the video memory, then blocks until a key is waiting, one of `fds` is
   // readable, or the clock reaches `deadline_ms` (Clock::NowMilliseconds base).

@@ -36,6 +36,12 @@ class FakeConsole : public Console {
   void AddText(const std::string& text) {
     for (unsigned char c : text) AddKey(c);
   }
+  // Queues a bracketed paste of `text`.
+  void AddPaste(const std::string& text) {
+    AddKey(kPasteKeyCode);
+    pastes_.push_back(text);
+  }
+  const std::string& PastedText() override { return pasted_; }
   size_t PendingKeys() const { return keys_.size() + (push_back_ ? 1 : 0); }
   // When the script runs out and a loop keeps waiting, this many waits are allowed
   // before the fake throws, so a test never hangs.
@@ -57,6 +63,10 @@ class FakeConsole : public Console {
     KeyEvent event = keys_.front().event;
     keys_.pop_front();
     shift_ = event.shift;
+    if (event.code == kPasteKeyCode && !pastes_.empty()) {
+      pasted_ = pastes_.front();
+      pastes_.pop_front();
+    }
     return event;
   }
   void PushBack(uint16_t code) override {
@@ -100,6 +110,8 @@ class FakeConsole : public Console {
   VideoMemory video_;
   std::deque<ScriptedKey> keys_;
   std::optional<uint16_t> push_back_;
+  std::deque<std::string> pastes_;
+  std::string pasted_;
   uint8_t shift_{0};
   int waits_{0};
   int presents_{0};

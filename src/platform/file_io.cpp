@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,23 +46,83 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// Last resort when no temporary file can be made beside the file (a directory we may
-// not write to, holding a file we may write): overwrite in place without truncating
-// first, then cut off what is left of the old content.
+// Writes all of `bytes` at the offset; false on any error (errno says which).
+bool WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads the whole open file from its start; false on a read error.
+bool ReadAll(int fd, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  uint8_t chunk[65536];
+  off_t offset = 0;
+  for (;;) {
+    ssize_t n = pread(fd, chunk, sizeof chunk, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    offset += n;
+  }
+}
+
+// Writes the file in place, so that it stays the same file (its links, owner, group
+// and mode). Its old content is kept in memory and put back when the write fails, so
+// the file holds either the new text whole or the old one. The space is reserved
+// first where the file system can, so a full disk fails before anything is written.
 bool OverwriteInPlace(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     *error = SystemError();
     return false;
   }
-  bool ok = WriteAllBytes(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-            fsync(fd) == 0;
-  if (!ok) *error = SystemError();
+  std::vector<uint8_t> backup;
+  if (!ReadAll(fd, backup)) {
+    *error = SystemError();
+    close(fd);
+    return false;
+  }
+  const off_t old_size = static_cast<off_t>(backup.size());
+  const off_t new_size = static_cast<off_t>(bytes.size());
+  bool ok = true;
+  if (new_size > old_size && fallocate(fd, 0, 0, new_size) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS) {
+    ok = false;
+  }
+  if (ok) ok = WriteAllAt(fd, bytes, 0) && ftruncate(fd, new_size) == 0 && fsync(fd) == 0;
+  if (!ok) {
+    *error = SystemError();
+    // The old bytes go back into the blocks they had, which needs no new space.
+    WriteAllAt(fd, backup, 0);
+    if (ftruncate(fd, old_size) != 0) {
+      // Nothing more can be done; the old bytes are back in place.
+    }
+    fsync(fd);
+  }
   if (close(fd) != 0 && ok) {
     *error = SystemError();
     ok = false;
   }
   return ok;
+}
+
+// True when the process may not write a file of `length` bytes (its file-size limit).
+bool PastFileSizeLimit(size_t length) {
+  rlimit limit{};
+  return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+         length > limit.rlim_cur;
 }
 
 }  // namespace
@@ -128,16 +189,31 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std
     *error = SystemError();
     return false;
   }
+  if (PastFileSizeLimit(bytes.size())) {
+    *error = std::strerror(EFBIG);
+    return false;
+  }
+  // A file with other names (hard links) stays one file with them: written in place.
+  if (exists && old_info.st_nlink > 1) return OverwriteInPlace(target, bytes, error);
   mode_t mode = exists ? (old_info.st_mode & 07777) : (0666 & ~CurrentUmask());
 
   std::string directory = DirectoryOf(target);
   std::string temporary = directory + "/.morva-save-XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    if (exists && (errno == EACCES || errno == EPERM))
+    // A directory we may not write to, holding a file we may write.
+    if (exists && (errno == EACCES || errno == EPERM || errno == EROFS))
       return OverwriteInPlace(target, bytes, error);
     *error = SystemError();
     return false;
+  }
+  // The new file gets the old one's owner and group; where it cannot (another user's
+  // file), the old file is written in place so that it keeps them.
+  if (exists && (old_info.st_uid != geteuid() || old_info.st_gid != getegid()) &&
+      fchown(fd, old_info.st_uid, old_info.st_gid) != 0) {
+    close(fd);
+    unlink(temporary.c_str());
+    return OverwriteInPlace(target, bytes, error);
   }
   bool ok = fchmod(fd, mode) == 0 && WriteAllBytes(fd, bytes) && fsync(fd) == 0;
   if (!ok) *error = SystemError();

@@ -15,10 +15,13 @@ namespace morva {
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t max_bytes,
                                                   std::string* error);
 
-// Makes `bytes` the file's content. The bytes go to a temporary file in the same
-// directory, are flushed to the disk and then renamed over the old file, which keeps
-// its permissions; a failure (full disk, no permission) leaves the old file as it
-// was. Returns false with the reason in `error`.
+// Makes `bytes` the file's content, keeping the file's identity: its mode, owner,
+// group and hard links. The bytes go to a temporary file in the same directory, are
+// flushed to the disk and renamed over the old file when that keeps all of these;
+// otherwise (hard links, another user's file, a directory we may not write) the file
+// is written in place with its old content kept to be put back on failure. Either the
+// new bytes are wholly written or the old file is unchanged. Returns false with the
+// reason in `error`.
 bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std::string* error);
 
 // The file's length in bytes, or nullopt when it does not exist or is not a file.

@@ -17,6 +17,12 @@ namespace {
 // the xterm modifier parameters, modifyOtherKeys and CSI u directly.
 constexpr const char* kTerminalWithoutTerminfo = "morva-csi-only";
 
+// Bracketed paste: the terminal sends a pasted text between these two markers.
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+// A paste whose end marker never comes is taken as ended at this size.
+constexpr size_t kPasteMax = size_t{1} << 20;
+
 constexpr uint16_t Extended(uint8_t scan_code) {
   return static_cast<uint16_t>(256 + scan_code);
 }
@@ -267,6 +273,66 @@ std::optional<KeyEvent> MouseEvent(int button, int column, int row, bool press) 
 }  // namespace
 
 void KeyDecoder::Push(std::string_view bytes) {
+  std::string owned;
+  if (!marker_start_.empty()) {
+    owned = marker_start_ + std::string(bytes);
+    marker_start_.clear();
+    bytes = owned;
+  }
+  while (!bytes.empty()) {
+    if (in_paste_) {
+      const size_t searched =
+          paste_.size() >= kPasteEnd.size() ? paste_.size() - kPasteEnd.size() : 0;
+      paste_.append(bytes);
+      const size_t end = paste_.find(kPasteEnd, searched);
+      if (end == std::string::npos) {
+        if (paste_.size() > kPasteMax) EndPaste(paste_.size());
+        return;
+      }
+      std::string rest = paste_.substr(end + kPasteEnd.size());
+      EndPaste(end);
+      owned = std::move(rest);
+      bytes = owned;
+      continue;
+    }
+    const size_t start = bytes.find(kPasteStart);
+    if (start == std::string_view::npos) {
+      // A start marker cut off at the end waits for the rest of it.
+      const size_t kept = PartialPasteStart(bytes);
+      PushKeys(bytes.substr(0, bytes.size() - kept));
+      marker_start_ = std::string(bytes.substr(bytes.size() - kept));
+      return;
+    }
+    PushKeys(bytes.substr(0, start));
+    Drain(true);  // what came before the paste is complete
+    in_paste_ = true;
+    bytes.remove_prefix(start + kPasteStart.size());
+  }
+}
+
+size_t KeyDecoder::PartialPasteStart(std::string_view bytes) {
+  for (size_t length = std::min(bytes.size(), kPasteStart.size() - 1); length > 0; --length) {
+    if (bytes.substr(bytes.size() - length) == kPasteStart.substr(0, length)) return length;
+  }
+  return 0;
+}
+
+void KeyDecoder::EndPaste(size_t length) {
+  paste_.resize(length);
+  pastes_.push_back(std::move(paste_));
+  paste_.clear();
+  in_paste_ = false;
+  ready_.push_back({kPasteKeyCode, 0});
+}
+
+std::string KeyDecoder::TakePaste() {
+  if (pastes_.empty()) return {};
+  std::string text = std::move(pastes_.front());
+  pastes_.pop_front();
+  return text;
+}
+
+void KeyDecoder::PushKeys(std::string_view bytes) {
   // SGR mouse reports are taken out here (libtermkey reads only the older mouse
   // forms); the rest goes to libtermkey in order. A report cut by the end of a read
   // waits in pending_ for its rest.
@@ -341,6 +407,11 @@ std::optional<KeyEvent> KeyDecoder::Next() {
 }
 
 void KeyDecoder::Flush() {
+  if (!marker_start_.empty()) {
+    std::string start = std::move(marker_start_);
+    marker_start_.clear();
+    PushKeys(start);
+  }
   // What waits for the rest of a mouse report is, after the wait, ordinary bytes.
   std::string held;
   held.swap(pending_);

@@ -33,9 +33,12 @@ class KeyDecoder {
   std::optional<KeyEvent> Next();
   // True when the bytes held are the start of a sequence that more bytes may complete
   // (a lone Esc, say); the caller waits briefly, then calls Flush.
-  bool Incomplete() const { return incomplete_; }
+  bool Incomplete() const { return incomplete_ || !marker_start_.empty(); }
   // Takes the held bytes as they are (a lone Esc becomes the Esc key).
   void Flush();
+  // A bracketed paste becomes one event with the code kPasteKeyCode; its text (the
+  // bytes between the markers) is taken here, in the order of the events.
+  std::string TakePaste();
 
  private:
   void Drain(bool force);
@@ -43,6 +46,9 @@ class KeyDecoder {
   void DropUnsafeSequences();
   void ForgetConsumedBytes();
   void PushToTermkey(std::string_view bytes);
+  void PushKeys(std::string_view bytes);
+  void EndPaste(size_t length);
+  static size_t PartialPasteStart(std::string_view bytes);
 
   TermKey* termkey_{nullptr};
   // The bytes libtermkey holds and has not decoded yet, in its order: the next key
@@ -51,6 +57,10 @@ class KeyDecoder {
   std::deque<KeyEvent> ready_;
   std::string pending_;  // the start of a mouse report whose rest has not come yet
   bool incomplete_{false};
+  std::string marker_start_;  // the start of what may be a paste's start marker
+  bool in_paste_{false};
+  std::string paste_;  // the paste being received
+  std::deque<std::string> pastes_;
 };
 
 // Decodes a whole byte string as a terminal would send it, taking any incomplete

@@ -18,14 +18,16 @@ namespace {
 
 // The terminal's title saved on its stack, then the alternate screen: kitty keeps one
 // keyboard-mode stack per screen. Then kitty's disambiguated keys, xterm's
-// modifyOtherKeys level 2, autowrap off, the PC's blinking underline cursor, and mouse
-// presses reported in the SGR form.
+// modifyOtherKeys level 2, bracketed paste (a pasted text arrives marked, not as typed
+// keys), autowrap off, the PC's blinking underline cursor, and mouse presses reported
+// in the SGR form.
 constexpr std::string_view kTakeOverBytes =
-    "\x1b[22;0t\x1b[?1049h\x1b[>1u\x1b[>4;2m\x1b[?7l\x1b[3 q\x1b[?1000h\x1b[?1006h";
+    "\x1b[22;0t\x1b[?1049h\x1b[>1u\x1b[>4;2m\x1b[?2004h\x1b[?7l\x1b[3 q\x1b[?1000h\x1b[?1006h";
 // The same undone in reverse order, ending on the main screen in default colours with
-// the title the terminal had.
+// the title the terminal had. The signal and crash handlers write these bytes too, so
+// every way out restores them.
 constexpr std::string_view kGiveBackBytes =
-    "\x1b[?1006l\x1b[?1000l\x1b[<u\x1b[>4m\x1b[0 q\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l"
+    "\x1b[?1006l\x1b[?1000l\x1b[<u\x1b[>4m\x1b[?2004l\x1b[0 q\x1b[?7h\x1b[0m\x1b[?25h\x1b[?1049l"
     "\x1b[23;0t";
 
 // How long the rest of an escape sequence may take before a lone Esc counts as a key.
@@ -208,6 +210,9 @@ void TerminalConsole::CollectKeys() {
     // Ctrl-C is the break: it pushes back KeyCode 19 instead of being a key.
     if (event->code == kCtrlCCode && (event->shift & kShiftCtrl) && !(event->shift & kShiftAlt)) {
       PushBack(19);
+    } else if (event->code == kPasteKeyCode) {
+      pastes_.push_back(decoder_.TakePaste());
+      keys_.push_back(*event);
     } else {
       keys_.push_back(*event);
     }
@@ -259,6 +264,10 @@ KeyEvent TerminalConsole::ReadKey() {
   KeyEvent event = keys_.front();
   keys_.pop_front();
   shift_ = event.shift;
+  if (event.code == kPasteKeyCode && !pastes_.empty()) {
+    pasted_ = std::move(pastes_.front());
+    pastes_.pop_front();
+  }
   return event;
 }
 
@@ -326,7 +335,8 @@ void TerminalConsole::Resume() {
   TakeInterrupt();
   TakeContinued();
   decoder_.Flush();
-  while (decoder_.Next()) {
+  while (std::optional<KeyEvent> event = decoder_.Next()) {
+    if (event->code == kPasteKeyCode) decoder_.TakePaste();
   }
   Present();
 }

@@ -47,6 +47,7 @@ class TerminalConsole : public Console {
   KeyEvent ReadKey() override;
   void PushBack(uint16_t code) override;
   uint8_t ShiftState() override { return shift_; }
+  const std::string& PastedText() override { return pasted_; }
   void WaitUntil(int64_t deadline_ms, std::span<const int> fds = {}) override;
   void SleepUntil(int64_t deadline_ms) override;
   void Present() override;
@@ -88,6 +89,8 @@ class TerminalConsole : public Console {
   KeyDecoder decoder_;
   int64_t escape_deadline_ms_{0};
   std::deque<KeyEvent> keys_;
+  std::deque<std::string> pastes_;  // texts of the paste events in keys_
+  std::string pasted_;              // text of the last paste event read
   std::optional<uint16_t> push_back_;
   uint8_t shift_{0};
   bool mouse_wanted_{false};
