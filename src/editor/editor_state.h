@@ -53,7 +53,7 @@ struct UndoHistory {
   size_t done{0};
   int depth{0};  // open BeginEditStep calls
   EditStep open;
-  bool replaying{false};  // undo or redo is applying changes; nothing is recorded
+  bool replaying{false};      // undo or redo is applying changes; nothing is recorded
   bool open_modified{false};  // the modified mark when the open step began
 };
 

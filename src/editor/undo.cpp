@@ -14,8 +14,8 @@ namespace {
 constexpr size_t kUndoStepsMax = 1000;
 
 EditPlace PlaceOf(const EditorState& state) {
-  return {state.cursor,      state.block_start, state.block_end,     state.line,
-          state.column,      state.screen_row,  state.added_line_end};
+  return {state.cursor, state.block_start, state.block_end,     state.line,
+          state.column, state.screen_row,  state.added_line_end};
 }
 
 void PutPlace(EditorState& state, const EditPlace& place) {

@@ -94,8 +94,7 @@ int RunItem(Frame& frame, EditorState& state, const ProgramRunner& runner, Item 
       return kCommandDone;
     case Item::kExit:
       // A save that was cancelled or failed keeps the program, and the text, open.
-      if (state.modified != 0 &&
-          SaveFile(frame, state, SaveMode::kVerify) != SaveResult::kSaved) {
+      if (state.modified != 0 && SaveFile(frame, state, SaveMode::kVerify) != SaveResult::kSaved) {
         return kCommandDone;
       }
       NormalExit(frame);

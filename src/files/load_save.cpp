@@ -243,9 +243,9 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
     return LoadResult::kFailed;
   }
   size_t length = static_cast<size_t>(info.st_size);
-  // Room for the text, an added last LF and the end byte.
+  // An added last LF and the end byte go into the reserve beyond the limit.
   size_t room = buffer.block.size() - kBlockReserve - buffer.text_start;
-  if (length + 2 > room) {
+  if (length > room) {
     std::vector<uint8_t> larger;
     try {
       larger.assign(length + kLoadSpare, 0);
@@ -405,12 +405,13 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
     return finish(SaveResult::kNotSaved);
   }
   uint32_t written_at = frame.clock.Ticks();
+  const bool renamed = target != frame.current_file_name;
   frame.current_file_name = target;
   state.document_name = target;
   struct stat info {};
   state.disk_stamp = stat(target.c_str(), &info) == 0 ? StampOf(info) : DiskStamp{};
   MarkTextSaved(frame, state);
-  ShowTitle(frame);
+  if (renamed) ShowTitle(frame);
   if (mode == SaveMode::kPlain) {
     DrawImage(video, box, kBoxLeft, kBoxTop);
     frame.console.SleepUntil(Clock::TickStartMilliseconds(written_at + kSavedBoxTicks));

@@ -31,8 +31,7 @@ TEST_F(EditingTest, ATypedInstructionIsAssembledAfterAPauseAndSavedByteForByte) 
   session->Send(keys::kEnter);  // the new line starts with the TAB of the line above
   session->Send("FOO");
   ASSERT_TRUE(session->WaitForText("Z:3", 10000)) << Screen();
-  // Mended, then saved: the file holds exactly the text, CR LF line ends included, and
-  // the LF that loading puts behind every text.
+  // Mended, then saved: the file holds exactly the text, CR LF line ends included.
   for (int i = 0; i < 3; ++i) session->Send(keys::kBackspace);
   session->Pump(200);
   session->Send("NOP");
@@ -40,7 +39,7 @@ TEST_F(EditingTest, ATypedInstructionIsAssembledAfterAPauseAndSavedByteForByte) 
       << Screen();
   session->Send(keys::kF2);
   ASSERT_TRUE(session->WaitForText("FILE SAVED", 10000)) << Screen();
-  EXPECT_EQ(ReadFile("PROG.ASS"), "\tORG\t$B700\r\n\tLDAA\t#$12\r\n\tNOP\r\n* end\r\n\n");
+  EXPECT_EQ(ReadFile("PROG.ASS"), "\tORG\t$B700\r\n\tLDAA\t#$12\r\n\tNOP\r\n* end\r\n");
 }
 
 struct VerifyCase {
@@ -70,7 +69,7 @@ TEST_P(AltXOnAModifiedText, AsksAndHonoursTheAnswer) {
     EXPECT_TRUE(session->Running());
     EXPECT_EQ(Screen().find("SAVE FILE NOW"), std::string::npos) << Screen();
   }
-  const std::string saved = "\tORG\t$B700\r\n\tNOP\r\n* end\r\n\n";
+  const std::string saved = "\tORG\t$B700\r\n\tNOP\r\n* end\r\n";
   EXPECT_EQ(ReadFile("PROG.ASS"), GetParam().saves ? saved : std::string(kProgram));
 }
 

@@ -24,10 +24,10 @@ constexpr char kAltF[] =
     "f";
 constexpr uid_t kNobody = 65534;
 
-// The text as the editor writes it back after kTyped went in at its start: the line feed
-// the loader appends to the last line goes with it, as F2 writes it.
+// The text as the editor writes it back after kTyped went in at its start: byte for
+// byte, as F2 writes it.
 std::string Saved(const std::string& original) {
-  return kTyped + original + "\n";
+  return kTyped + original;
 }
 
 class ReliabilityTest : public EndToEndTest {
@@ -217,7 +217,7 @@ TEST_F(ReliabilityTest, AVanishedDirectoryFailsTheSaveAndSaveWithNameStillWorks)
   session->Send(keys::kEsc);
   ASSERT_TRUE(session->WaitForText(kTyped, 10000)) << session->ScreenText();
 
-  // The name field takes twelve characters: a short name under /tmp.
+  // A name under /tmp, typed over the current name the field starts with.
   std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
   std::string elsewhere = "/tmp/R";
   for (int i = 0; i < 6; ++i) elsewhere.push_back(static_cast<char>('A' + random() % 26));
@@ -228,6 +228,7 @@ TEST_F(ReliabilityTest, AVanishedDirectoryFailsTheSaveAndSaveWithNameStillWorks)
   ASSERT_TRUE(session->WaitForText("Save with Name", 10000)) << session->ScreenText();
   session->Send("u");
   session->Pump(300);
+  for (size_t i = 0; i < std::string("COUNTER.ASS").size(); ++i) session->Send(keys::kBackspace);
   session->Send(elsewhere);
   session->Send(keys::kEnter);
   const bool saved = session->WaitFor(

@@ -196,8 +196,10 @@ TEST_F(KeyBindingsTest, ABlockLargerThanTheClipboardIsNeitherCopiedNorCut) {
   EXPECT_EQ(frame.limit_beep_count, 2);
 }
 
-TEST_F(KeyBindingsTest, APasteThatDoesNotFitIsRefused) {
-  std::string text(kSourceBlockMax - 5, 'y');
+// What the editor saves must load again: the text never passes the load's limit, and
+// a refused insertion says so.
+TEST_F(KeyBindingsTest, APasteThatDoesNotFitIsRefusedWithANotice) {
+  std::string text(kTextLengthMax - 50, 'y');
   CurrentBuffer(frame, state).block.resize(kSourceBlockMax, 0);
   SetText(text);
   std::memset(frame.work_area.ClipboardArea(), 'c', 100);
@@ -205,7 +207,21 @@ TEST_F(KeyBindingsTest, APasteThatDoesNotFitIsRefused) {
   state.column = 3;
   Dispatch(frame, state, assembler, hooks, key::kCtrlV, 0);
   EXPECT_EQ(Text(), text);
-  EXPECT_EQ(frame.limit_beep_count, 1);
+  EXPECT_TRUE(state.notice.shown);
+  EXPECT_EQ(RowText(1, 25, 9), "TEXT FULL");
+}
+
+TEST_F(KeyBindingsTest, TypingStopsAtTheLongestLoadableTextWithANotice) {
+  std::string text(kTextLengthMax - 1, 'y');
+  CurrentBuffer(frame, state).block.resize(kSourceBlockMax, 0);
+  SetText(text);
+  state.cursor = state.text_end;
+  Dispatch(frame, state, assembler, hooks, 'a', 0);
+  EXPECT_EQ(FileText(frame, state).size(), kTextLengthMax);
+  EXPECT_FALSE(state.notice.shown);
+  Dispatch(frame, state, assembler, hooks, 'b', 0);
+  EXPECT_EQ(FileText(frame, state).size(), kTextLengthMax);
+  EXPECT_TRUE(state.notice.shown);
 }
 
 TEST_F(KeyBindingsTest, TypingAtTheLastColumnReplacesAndBeeps) {
@@ -327,7 +343,7 @@ TEST_F(KeyBindingsTest, FindResultBecomesTheLine) {
 TEST_F(KeyBindingsTest, CtrlPageKeys) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "x\r\n";
-  SetText(text + "\n");
+  SetText(text);
   state.window_height = 18;
   EXPECT_EQ(Dispatch(frame, state, assembler, hooks, key::kCtrlPgDnEditor, 0), Continuation::kPass);
   EXPECT_EQ(state.line, 40);

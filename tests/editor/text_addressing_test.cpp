@@ -7,12 +7,12 @@ namespace {
 
 using TextAddressingTest = EditorTest;
 
-TEST_F(TextAddressingTest, LoadedCrLfTextCountsTwoLinesAndAddressesTheAppendedLf) {
-  SetText("A\r\nB\r\n\n");
+TEST_F(TextAddressingTest, CrLfTextCountsTwoLinesAndEndsAfterTheLast) {
+  SetText("A\r\nB\r\n");
   EXPECT_EQ(CountLines(frame, state), 2);
   EXPECT_EQ(LineStart(frame, state, 1), At(0));
   EXPECT_EQ(LineStart(frame, state, 2), At(3));  // B
-  EXPECT_EQ(LineStart(frame, state, 3), At(6));  // the appended LF
+  EXPECT_EQ(LineStart(frame, state, 3), At(6));  // the text end
   EXPECT_EQ(LineOf(frame, state, At(3)), 2u);
   EXPECT_EQ(LineOf(frame, state, At(1)), 1u);  // the CR after A belongs to line 1
 }
@@ -30,12 +30,15 @@ TEST_P(CountLinesTest, Counts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CountLinesTest,
-                         ::testing::Values(CountCase{"", 1},             // empty text
-                                           CountCase{"X\r\n\n", 1},      // appended LF not counted
-                                           CountCase{"X\r\nAB", 2},      // last line of two bytes
-                                           CountCase{"X\r\nA", 1},       // of one byte: not counted
-                                           CountCase{"X\r\n\r\n\n", 2},  // an empty line
-                                           CountCase{"A\nB\nC\n", 3}));  // bare LFs
+                         ::testing::Values(CountCase{"", 1},           // empty text
+                                           CountCase{"X\r\n", 1},      // nothing after the last
+                                           CountCase{"X\r\nAB", 2},    // a last line without end
+                                           CountCase{"X\r\nA", 2},     // of one byte too
+                                           CountCase{"X\r\n\r\n", 2},  // an empty line
+                                           CountCase{"A\nB\nC\n", 3},  // bare LFs
+                                           CountCase{"a\n\nb\n", 3},   // an empty LF line
+                                           CountCase{"one\n\ntwo\n\nthree\n\nfour\n\nfive\n", 9},
+                                           CountCase{"a\r\n\nb\n\r\nc", 5}));  // mixed
 
 TEST_F(TextAddressingTest, EmptyTextStartsAtTheTextStart) {
   SetText("");
@@ -87,17 +90,24 @@ TEST_F(TextAddressingTest, PaddingFillsTheGapWithATabAndABlank) {
   EXPECT_EQ(CursorColumn(frame, state), 10);
 }
 
-TEST_F(TextAddressingTest, InsertingAtOrBeyondTheTextEndFillsBlanksAndMarksTheEnd) {
+// A character typed at the text end is the last line's; the line gets an added LF
+// that a save never writes, so that it ends like the others.
+TEST_F(TextAddressingTest, InsertingAtOrBeyondTheTextEndAddsALineEndThatIsNotWritten) {
   SetText("X\r\n");
-  state.cursor = At(3);  // at the text end: one blank is written first
+  state.cursor = At(3);  // at the text end
   ASSERT_TRUE(InsertByte(frame, state, 'Y'));
-  EXPECT_EQ(Text(), "X\r\nY ");
-  EXPECT_EQ(EndByte(), kEndOfFileMark);
+  EXPECT_EQ(Text(), "X\r\nY\n");
+  EXPECT_TRUE(state.added_line_end);
   EXPECT_EQ(state.cursor, At(4));
-  state.cursor = At(7);  // two bytes beyond the text end
+  EXPECT_EQ(std::string(FileText(frame, state).begin(), FileText(frame, state).end()), "X\r\nY");
+  EXPECT_EQ(CountLines(frame, state), 2);
+
+  SetText("X");
+  state.added_line_end = false;
+  state.cursor = At(3);  // two bytes beyond the text end: blanks fill the gap
   ASSERT_TRUE(InsertByte(frame, state, 'Z'));
-  EXPECT_EQ(Text(), "X\r\nY   Z ");
-  EXPECT_EQ(EndByte(), kEndOfFileMark);
+  EXPECT_EQ(Text(), "X  Z\n");
+  EXPECT_EQ(EndByte(), 0);
 }
 
 }  // namespace

@@ -60,9 +60,10 @@ TEST_F(TextEditsTest, DeleteOnTheEndOfFileMarkOrAtTheTextEndChangesNothing) {
 }
 
 TEST_F(TextEditsTest, DeleteRangeStopsAtTheTextEndAndLeavesNoOldTextBehind) {
-  SetText("abcdef");
-  EXPECT_EQ(DeleteRange(frame, state, At(3), At(100)), 3u);
-  EXPECT_EQ(Text(), "abc");
+  SetText("abcdef\n");
+  EXPECT_EQ(DeleteRange(frame, state, At(3), At(100)), 4u);
+  EXPECT_EQ(Text(), "abc\n");  // the last line gets a line end that a save does not write
+  EXPECT_TRUE(state.added_line_end);
   EXPECT_EQ(EndByte(), 0);
   const SourceBuffer& buffer = CurrentBuffer(frame, state);
   for (size_t k = state.text_end; k < state.text_end + 10; ++k) EXPECT_EQ(buffer.block[k], 0) << k;

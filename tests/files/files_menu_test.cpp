@@ -114,14 +114,15 @@ TEST_F(FilesMenuTest, NewOnAModifiedDocumentAsksFirst) {
   EXPECT_FALSE(std::filesystem::exists(directory_ / "OLD.ASS"));
 }
 
-TEST_F(FilesMenuTest, SaveWritesAndLeavesTheModifiedMark) {
+TEST_F(FilesMenuTest, SaveWritesAndClearsTheModifiedMark) {
   SetText("text\r\n");
   frame.current_file_name = "OUT.ASS";
   state.modified = 1;
   console.AddKey(key::kF2);
   EXPECT_EQ(Menu(), kCommandDone);
   EXPECT_TRUE(std::filesystem::exists(directory_ / "OUT.ASS"));
-  EXPECT_EQ(state.modified, 1);
+  // The text now equals the file.
+  EXPECT_EQ(state.modified, 0);
 }
 
 TEST_F(FilesMenuTest, SaveWithNameRenamesAndWrites) {
@@ -129,12 +130,14 @@ TEST_F(FilesMenuTest, SaveWithNameRenamesAndWrites) {
   frame.current_file_name = "OLD.ASS";
   state.modified = 1;
   console.AddKey('U');
+  // The field starts with the current name, which seven Backspaces take away.
+  for (int i = 0; i < 7; ++i) console.AddKey(key::kBackspace);
   console.AddText("NEW.ASS");
   console.AddKey(key::kEnter);
   EXPECT_EQ(Menu(), kCommandDone);
   EXPECT_EQ(frame.current_file_name, "NEW.ASS");
   EXPECT_TRUE(std::filesystem::exists(directory_ / "NEW.ASS"));
-  EXPECT_EQ(state.modified, 1);
+  EXPECT_EQ(state.modified, 0);
 }
 
 TEST_F(FilesMenuTest, NewWithEscInTheSaveQuestionKeepsTheMenuOpen) {
