@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "frame/fatal_exit.h"
 #include "frame/key_codes.h"
+#include "frame/notices.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "platform/cp437.h"
@@ -123,7 +124,7 @@ Continuation Backspace(Context& c) {
 
 // The one message for an insertion the text cannot take.
 void ReportTextFull(Context& c) {
-  ShowNotice(c.frame, c.state, kTextFullNotice);
+  ShowEditorNotice(c.frame, kTextFullNotice);
 }
 
 Continuation Enter(Context& c) {
@@ -701,7 +702,7 @@ bool CopyBlockToClipboard(Frame& frame, EditorState& state) {
 Continuation FullRedraw(Frame& frame, EditorState& state, EditorHooks& hooks) {
   frame.memory_dump_state = 0;
   DrawImage(frame.video(), MainScreenImage(frame.language), 1, 1);
-  state.notice.shown = false;
+  frame.notice_shown = false;
   // The image holds sample values; the panels show the real ones again.
   ShowLinkLine(frame);
   hooks.RedrawPanels();

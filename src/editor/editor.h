@@ -96,11 +96,8 @@ bool TextDiffersFromSaved(const Frame& frame, const EditorState& state);
 
 // ---- Notices (editor_loop.cpp) ----------------------------------------------------
 
-// Shows a one-line notice until the next key: in the assembler layout on the two hint
-// rows right of the source, in the plain layout on the bottom line.
-void ShowNotice(Frame& frame, EditorState& state, std::string_view text);
-// Puts back what the notice covered.
-void ClearNotice(Frame& frame, EditorState& state);
+// Shows a notice (UTF-8 text, a file name in it included) until the next key.
+void ShowEditorNotice(Frame& frame, std::string_view text);
 
 // ---- View (view.cpp) -------------------------------------------------------------
 

@@ -77,11 +77,6 @@ void MakeNewDocument(Frame& frame, EditorState& state) {
   MarkTextSaved(frame, state);
 }
 
-constexpr uint8_t kNoticeAttribute = 0x3E;  // the INFO box's colours
-constexpr int kNoticeColumn = 58;
-constexpr int kNoticeWidth = 23;
-constexpr int kNoticeFirstRow = 17;
-
 // The one place the loop blocks: until the next tick boundary, a key, or, while a
 // memory dump is awaited, a byte on the serial line. At other times nobody would read
 // the line, and a readable descriptor would keep waking the wait.
@@ -218,53 +213,10 @@ enum class Step { kFileSetUp, kResynchronise, kRecount, kPass, kDraw };
 
 }  // namespace
 
-void ShowNotice(Frame& frame, EditorState& state, std::string_view text) {
-  ClearNotice(frame, state);
-  VideoMemory& video = frame.video();
-  // Plain layout: the bottom line. Assembler layout: two rows of the hint area, the
-  // text broken at a blank when it does not fit one.
-  const bool plain = frame.mode_flags == 0;
-  const int column = plain ? 1 : kNoticeColumn;
-  const int width = plain ? kScreenColumns : kNoticeWidth;
-  const int first_row = plain ? kScreenRows : kNoticeFirstRow;
-  const int rows = plain ? 1 : 2;
-  EditorState::Notice& notice = state.notice;
-  notice.column = column;
-  notice.row = first_row;
-  notice.cells.clear();
-  for (int r = 0; r < rows; ++r) {
-    for (int i = 0; i < width; ++i) notice.cells.push_back(video.At(column + i, first_row + r));
-  }
-  notice.shown = true;
+void ShowEditorNotice(Frame& frame, std::string_view text) {
   std::vector<uint8_t> characters = Utf8ToCp437(text);
-  size_t next = 0;
-  for (int r = 0; r < rows; ++r) {
-    size_t length = std::min(characters.size() - next, static_cast<size_t>(width));
-    if (r + 1 < rows && next + length < characters.size()) {
-      size_t blank = length;
-      while (blank > 0 && characters[next + blank] != ' ') --blank;
-      if (blank > 0) length = blank;
-    }
-    for (int i = 0; i < width; ++i) {
-      uint8_t character = static_cast<size_t>(i) < length ? characters[next + i] : ' ';
-      video.At(column + i, first_row + r) = MakeCell(character, kNoticeAttribute);
-    }
-    next += length;
-    while (next < characters.size() && characters[next] == ' ') ++next;
-  }
-}
-
-void ClearNotice(Frame& frame, EditorState& state) {
-  EditorState::Notice& notice = state.notice;
-  if (!notice.shown) return;
-  notice.shown = false;
-  const bool plain = notice.row == kScreenRows;
-  const int width = plain ? kScreenColumns : kNoticeWidth;
-  for (size_t i = 0; i < notice.cells.size(); ++i) {
-    int column = notice.column + static_cast<int>(i) % width;
-    int row = notice.row + static_cast<int>(i) / width;
-    frame.video().At(column, row) = notice.cells[i];
-  }
+  ShowNotice(frame,
+             std::string_view(reinterpret_cast<const char*>(characters.data()), characters.size()));
 }
 
 void ShowLinkLine(Frame& frame) {
@@ -295,7 +247,7 @@ namespace {
 // The file set-up proper, for a file that may be opened.
 void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
                    EditorHooks& hooks) {
-  state.notice.shown = false;  // the layout is drawn anew
+  frame.notice_shown = false;  // the layout is drawn anew
   FileKind kind = KindOf(frame.current_file_name);
   if (kind == FileKind::kAssemblerSource) {
     frame.mode_flags |= kModeAssembler;
@@ -399,13 +351,13 @@ bool FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, Edit
     refusal += ": " + frame.current_file_name;
     if (!state.document_name.empty()) {
       frame.current_file_name = state.document_name;
-      ShowNotice(frame, state, refusal);
+      ShowEditorNotice(frame, refusal);
       return false;
     }
     frame.current_file_name = "NONAME.ASS";
   }
   SetUpDocument(frame, state, assembler, hooks);
-  if (!refusal.empty()) ShowNotice(frame, state, refusal);
+  if (!refusal.empty()) ShowEditorNotice(frame, refusal);
   return true;
 }
 
@@ -472,7 +424,6 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
     // An Esc typed between the steps of a run stops it, as one typed during a step does.
     if (code == key::kEsc && frame.run_state == kRunRunning) frame.run_state = kRunEditing;
 
-    ClearNotice(frame, state);
     BeginEditStep(frame, state);
     Continuation continuation = Dispatch(frame, state, assembler, hooks, code, event.shift);
     EndEditStep(frame, state);

@@ -128,13 +128,6 @@ struct EditorState {
   DiskStamp disk_stamp;
   std::string document_name;  // the name the current text was loaded under ("" before any)
   UndoHistory undo;
-  // A one-line notice shown until the next key: the cells it covers, to put back.
-  struct Notice {
-    bool shown{false};
-    int column{1};
-    int row{1};
-    std::vector<uint16_t> cells;
-  } notice;
 
   // When set, the loop keeps this record of the text current for the signal handler.
   EmergencyCopy* emergency_copy{nullptr};

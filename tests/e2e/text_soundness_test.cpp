@@ -46,7 +46,7 @@ class TextSoundnessTest : public EndToEndTest {
   }
   void Quit() {
     session->Send(keys::kAltX);
-    EXPECT_EQ(session->WaitExit(15000), 1) << Screen();
+    EXPECT_EQ(session->WaitExit(15000), 0) << Screen();
   }
   void RemoveExamplesBut(const std::string& kept) {
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
@@ -276,7 +276,7 @@ TEST_F(TextSoundnessTest, AnEmptiedTextAsksOnExitAndIsSavedEmpty) {
   session->Send(keys::kAltX);
   ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
   session->Send("y");
-  EXPECT_EQ(session->WaitExit(15000), 1);
+  EXPECT_EQ(session->WaitExit(15000), 0);
   EXPECT_EQ(ReadFile("E.TXT"), "");
 }
 

@@ -207,7 +207,7 @@ TEST_F(KeyBindingsTest, APasteThatDoesNotFitIsRefusedWithANotice) {
   state.column = 3;
   Dispatch(frame, state, assembler, hooks, key::kCtrlV, 0);
   EXPECT_EQ(Text(), text);
-  EXPECT_TRUE(state.notice.shown);
+  EXPECT_TRUE(frame.notice_shown);
   EXPECT_EQ(RowText(1, 25, 9), "TEXT FULL");
 }
 
@@ -218,10 +218,10 @@ TEST_F(KeyBindingsTest, TypingStopsAtTheLongestLoadableTextWithANotice) {
   state.cursor = state.text_end;
   Dispatch(frame, state, assembler, hooks, 'a', 0);
   EXPECT_EQ(FileText(frame, state).size(), kTextLengthMax);
-  EXPECT_FALSE(state.notice.shown);
+  EXPECT_FALSE(frame.notice_shown);
   Dispatch(frame, state, assembler, hooks, 'b', 0);
   EXPECT_EQ(FileText(frame, state).size(), kTextLengthMax);
-  EXPECT_TRUE(state.notice.shown);
+  EXPECT_TRUE(frame.notice_shown);
 }
 
 TEST_F(KeyBindingsTest, TypingAtTheLastColumnReplacesAndBeeps) {

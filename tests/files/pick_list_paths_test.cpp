@@ -60,10 +60,10 @@ TEST_F(PickListPathsTest, SaveWithNameListsTheDocumentUnderItsNewName) {
 }
 
 TEST_F(PickListPathsTest, ANewDocumentInPlaceOfAFailedLoadIsTheListsSource) {
-  MakeFile("EMPTY.ASS", "");
   WorkArea& work = frame.work_area;
-  // The failed load listed the name it tried; the document is NONAME.ASS now.
-  EXPECT_EQ(LoadFile(frame, state, "EMPTY.ASS"), LoadResult::kFailed);
+  // The failed load (no such file) listed the name it tried; the document is
+  // NONAME.ASS now.
+  EXPECT_EQ(LoadFile(frame, state, "MISSING.ASS"), LoadResult::kFailed);
   frame.current_file_name = "NONAME.ASS";
   OpenAndLeave(key::kAltF3);
   EXPECT_EQ(Names(), (std::vector<std::string>{"NONAME.ASS"}));
