@@ -18,12 +18,8 @@ enum class CursorShape : uint8_t { kNone, kNormal };
 constexpr uint16_t MakeCell(uint8_t character, uint8_t attribute) {
   return static_cast<uint16_t>(character | (attribute << 8));
 }
-constexpr uint8_t CellCharacter(uint16_t cell) {
-  return static_cast<uint8_t>(cell & 0xFF);
-}
-constexpr uint8_t CellAttribute(uint16_t cell) {
-  return static_cast<uint8_t>(cell >> 8);
-}
+constexpr uint8_t CellCharacter(uint16_t cell) { return static_cast<uint8_t>(cell & 0xFF); }
+constexpr uint8_t CellAttribute(uint16_t cell) { return static_cast<uint8_t>(cell >> 8); }
 
 struct VideoMemory {
   std::array<uint16_t, kScreenColumns * kScreenRows> cells{};
