@@ -387,7 +387,7 @@ TEST_F(KeyBindingsTest, AClickPlacesTheCursorAndTheWheelScrolls) {
     state.window_top = 2;
     state.window_width = 80;
     state.window_height = 23;
-    SetText(text + "\n");
+    SetText(text);  // as loaded: nothing follows the last line end
     state.line_count = CountLines(frame, state);
     state.line = static_cast<uint16_t>(c.line);
     state.screen_row = c.screen_row;
