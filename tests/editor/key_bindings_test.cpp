@@ -398,7 +398,7 @@ TEST_F(KeyBindingsTest, AClickPlacesTheCursorAndTheWheelScrolls) {
     EXPECT_EQ(state.line, c.expected_line) << c.name;
     EXPECT_EQ(state.screen_row, c.expected_screen_row) << c.name;
     EXPECT_EQ(state.column, c.expected_column) << c.name;
-    EXPECT_EQ(Text(), text + "\n") << c.name;
+    EXPECT_EQ(Text(), text) << c.name;
   }
 }
 
