@@ -138,8 +138,8 @@ int ReplaceWithConfirmation(Frame& frame, EditorState& state, const FindState& f
   const FindOptions options = ParseFindOptions(find.option_text);
   const size_t length = find.find_text.size();
   state.line_count = CountLines(frame, state);  // the view is moved by line
-  // All replacements of one command are one edit: this is where an undo step that
-  // groups them begins (and it ends where the loop ends).
+  // All replacements of one command are one step for undo and redo.
+  BeginEditStep(frame, state);
   int replaced = 0;
   bool ask = true;
   bool wrapped = false;
@@ -179,6 +179,7 @@ int ReplaceWithConfirmation(Frame& frame, EditorState& state, const FindState& f
     state.cursor = position;
   }
 
+  EndEditStep(frame, state);
   if (replaced > 0) state.line_count = CountLines(frame, state);
   // The text as it is now, behind the count that follows; the editor draws it again
   // after the find window's cells have been put back.

@@ -28,7 +28,8 @@ int ConfirmBoxTop(int row, int window_top, int window_height);
 // up to the first occurrence; option I lets letters match in either case. The cursor
 // ends behind the last replacement, or on the occurrence where the user stopped or
 // skipped last; the editor redraws its window afterwards. Nothing is asked when the
-// FIND text is empty. Returns the number of replacements made.
+// FIND text is empty. The replacements are one step for undo. Returns the number of
+// replacements made.
 int ReplaceWithConfirmation(Frame& frame, EditorState& state, const FindState& find);
 
 }  // namespace morva

@@ -131,6 +131,18 @@ TEST_F(ReplaceTest, WrappingStopsAtTheFirstOccurrenceAlsoWhenTheTextGrows) {
   EXPECT_EQ(Text(), "abab abab abab\r\n");  // each once, none replaced twice
 }
 
+TEST_F(ReplaceTest, ReplaceAllIsOneUndoStep) {
+  SetText("B1 B2\r\nB3 B4\r\n", 0);
+  Run("B", "LONGER", "ya");
+  ASSERT_EQ(Text(), "LONGER1 LONGER2\r\nLONGER3 LONGER4\r\n");
+  EXPECT_TRUE(Undo(frame, state));
+  EXPECT_EQ(Text(), "B1 B2\r\nB3 B4\r\n");
+  EXPECT_EQ(CursorOffset(), 0u);
+  EXPECT_FALSE(Undo(frame, state));  // nothing before it
+  EXPECT_TRUE(Redo(frame, state));
+  EXPECT_EQ(Text(), "LONGER1 LONGER2\r\nLONGER3 LONGER4\r\n");
+}
+
 TEST_F(ReplaceTest, LongerAndShorterReplacementsKeepTheRestAndTheBlock) {
   SetText("ab LOOP cd LOOP end\r\n", 0);
   MarkBlock(16, 19);  // "end"
