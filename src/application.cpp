@@ -61,7 +61,8 @@ void Application::DownloadAfterAssembly() {
   const int info_row = kInfoFirstRow + std::min(assembler_.error_count, kErrorLinesShown);
   if (assembler_.error_count > 0) {
     // Code from an assembly with errors is not the program the user wrote.
-    if (frame_.mode_flags & kModeDownload) PutInfoLine(frame_, info_row, "ERRORS: NOT WRITTEN");
+    if (frame_.mode_flags & kModeDownload)
+      PutInfoLine(frame_, info_row, MessageText(Message::kErrorsNotWritten, frame_.language));
   } else {
     // The program's address ranges, lowest first; the download takes the EEPROM's part.
     std::vector<ProgramRange> ranges;

@@ -85,7 +85,7 @@ bool TargetConnection::TalkerAnswers() {
 void TargetConnection::DownloadAfterAssembly(std::span<const ProgramRange> ranges, int info_row) {
   if (!(frame_.mode_flags & kModeDownload)) return;
   if (!TalkerAnswers()) {
-    PutInfoLine(frame_, info_row, "NO ANSWER: EEPROM NOT WRITTEN");
+    PutInfoLine(frame_, info_row, MessageText(Message::kNoAnswerEepromNotWritten, frame_.language));
     return;
   }
   morva::DownloadAfterAssembly(frame_, link_, ranges, info_row);

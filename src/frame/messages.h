@@ -32,6 +32,16 @@ enum class Message : uint16_t {
   kNeedsTerminal,
   kEmergencyCopySaved,
   kEmergencyCopyFailed,
+  kUploadOkay,
+  kEepromNotLoaded,
+  kNoAnswerEepromNotWritten,
+  kErrorsNotWritten,
+  kRangeNotInEeprom,
+  kRangeInTalkersPage,
+  kRangePastEeprom,
+  kRangeReadBackWrong,
+  kRangeNoAnswer,
+  kNotFound,
   kCount
 };
 
@@ -60,6 +70,17 @@ inline constexpr MessageRow kMessageTable[] = {
                                         "MORVA: the modified text was saved in"},
     {Message::kEmergencyCopyFailed,     "MORVA: geänderter Text konnte nicht gesichert werden",
                                         "MORVA: the modified text could not be saved"},
+    {Message::kUploadOkay,              "!!!   UPLOAD OKAY    !!!",     "!!!   UPLOAD OKAY    !!!"},
+    {Message::kEepromNotLoaded,         "EEPROM NOT LOADED",            "EEPROM NOT LOADED"},
+    // The download's INFO lines; the ones about a range follow its "$XXXX-$XXXX".
+    {Message::kNoAnswerEepromNotWritten, "NO ANSWER: EEPROM NOT WRITTEN", "NO ANSWER: EEPROM NOT WRITTEN"},
+    {Message::kErrorsNotWritten,        "ERRORS: NOT WRITTEN",          "ERRORS: NOT WRITTEN"},
+    {Message::kRangeNotInEeprom,        "NOT IN EEPROM, NOT WRITTEN",   "NOT IN EEPROM, NOT WRITTEN"},
+    {Message::kRangeInTalkersPage,      "TALKER'S PAGE, NOT WRITTEN",   "TALKER'S PAGE, NOT WRITTEN"},
+    {Message::kRangePastEeprom,         "PAST THE EEPROM",              "PAST THE EEPROM"},
+    {Message::kRangeReadBackWrong,      "READ BACK WRONG",              "READ BACK WRONG"},
+    {Message::kRangeNoAnswer,           "NOT WRITTEN: NO ANSWER",       "NOT WRITTEN: NO ANSWER"},
+    {Message::kNotFound,                "NOT FOUND",                    "NOT FOUND"},
 };
 // clang-format on
 

@@ -173,7 +173,7 @@ int HelpViewer(Frame& frame, const EditorState& state, HelpState& help) {
   if (first_line == 0) first_line = FindHelpTopicLine(help.text, kGeneralTopicKey);
   VideoMemory& video = frame.video();
   if (first_line == 0) {
-    PutText(video, 60, 24, frame.text_attribute, "NOT FOUND");
+    PutText(video, 60, 24, frame.text_attribute, MessageText(Message::kNotFound, frame.language));
     return 1;
   }
 

@@ -93,7 +93,8 @@ int DownloadBlock(Frame& frame, TargetLink& link, std::span<const uint8_t> block
   // The progress text goes on behind "SAVE" where the last block left it.
   SetCursor(video, kSaveColumn + 4 + static_cast<int>(link.progress_position), kSaveRow);
   if (LoadRoutine(frame, link, EepromWriterImage()) != 0) {
-    PutText(video, 60, 20, frame.text_attribute, "EEPROM NOT LOADED");
+    PutText(video, 60, 20, frame.text_attribute,
+            MessageText(Message::kEepromNotLoaded, frame.language));
     WaitTickBoundaries(frame, link, port, 5);
     return 1;
   }
@@ -208,20 +209,21 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const Progra
     if (start < layout->user_first) {
       const uint32_t end = std::min(program_end, layout->user_first);
       if (start < layout->first) {
-        info_row = PutInfoLine(
-            frame, info_row,
-            RangeText(start, std::min(end, layout->first), "NOT IN EEPROM, NOT WRITTEN"));
+        info_row = PutInfoLine(frame, info_row,
+                               RangeText(start, std::min(end, layout->first),
+                                         MessageText(Message::kRangeNotInEeprom, frame.language)));
       }
       if (end > layout->first) {
-        info_row = PutInfoLine(
-            frame, info_row,
-            RangeText(std::max<uint32_t>(start, layout->first), end, "TALKER'S PAGE, NOT WRITTEN"));
+        info_row =
+            PutInfoLine(frame, info_row,
+                        RangeText(std::max<uint32_t>(start, layout->first), end,
+                                  MessageText(Message::kRangeInTalkersPage, frame.language)));
       }
     }
     if (program_end > layout->end) {
-      info_row = PutInfoLine(
-          frame, info_row,
-          RangeText(std::max<uint32_t>(start, layout->end), program_end, "PAST THE EEPROM"));
+      info_row = PutInfoLine(frame, info_row,
+                             RangeText(std::max<uint32_t>(start, layout->end), program_end,
+                                       MessageText(Message::kRangePastEeprom, frame.language)));
     }
     const uint32_t inside_start = std::max<uint32_t>(start, layout->user_first);
     const uint32_t inside_end = std::min(program_end, layout->end);
@@ -263,9 +265,11 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const Progra
     }
   }
   if (first_wrong < count) {
-    PutInfoLine(frame, info_row,
-                RangeText(write_address + first_wrong, write_address + last_wrong + 1,
-                          written ? "READ BACK WRONG" : "NOT WRITTEN: NO ANSWER"));
+    PutInfoLine(
+        frame, info_row,
+        RangeText(write_address + first_wrong, write_address + last_wrong + 1,
+                  MessageText(written ? Message::kRangeReadBackWrong : Message::kRangeNoAnswer,
+                              frame.language)));
   }
   return 0;
 }

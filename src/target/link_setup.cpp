@@ -162,7 +162,8 @@ int BootloaderUpload(Frame& frame, TargetLink& link, int column, int row,
       if (reply != kLoaderErased) return kUploadEraseReplyNotC;
       SetCursor(video, column + 2, row + 2);
       if (EchoedSend(frame, link, talker, kProgressCount, port) != 0) return kUploadTalkerEcho;
-      PutText(video, column + 15, row + 2, kUploadOkayAttribute, "!!!   UPLOAD OKAY    !!!");
+      PutText(video, column + 15, row + 2, kUploadOkayAttribute,
+              MessageText(Message::kUploadOkay, frame.language));
       const int64_t until = Clock::TickStartMilliseconds(frame.clock.Ticks() + kUploadOkayTicks);
       while (frame.clock.NowMilliseconds() < until && !TakeKey(frame)) {
         PollSerial(link, port);
