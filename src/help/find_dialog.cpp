@@ -153,10 +153,11 @@ std::string BlockPrefill(const Frame& frame, const EditorState& state) {
 // Searches with the stored texts and options, moving the view to a find or telling
 // that there is none. Returns the line found or 0.
 int SearchAndShow(Frame& frame, EditorState& state, const FindState& find) {
+  const size_t cursor = state.cursor;
   const int line = FindNext(frame, state, find);
   if (line == 0) {
     ShowFindMessage(frame, kNotFoundMessage);
-  } else {
+  } else if (state.cursor != cursor) {  // an empty FIND text leaves the view alone
     ShowLineWithContext(state, line);
   }
   return line;

@@ -17,8 +17,13 @@ class FindTest : public ::testing::Test, public testing::TextFixture {
 
 TEST_F(FindTest, CtrlLBeforeAnySearchStaysOnTheCursorsLine) {
   SetText("one\r\ntwo\r\nthree\r\n", 7);
+  state.line = 2;
+  state.screen_row = 1;
+  state.last_drawn_line = 2;
   EXPECT_EQ(FindDialog(frame, state, find, 'L'), 2);
   EXPECT_EQ(CursorOffset(), 7u);
+  EXPECT_EQ(state.screen_row, 1);  // the view stays too
+  EXPECT_EQ(state.last_drawn_line, 2);
 }
 
 TEST_F(FindTest, RepeatedCtrlLStepsThroughTheOccurrences) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "terminal_session.h"
@@ -314,6 +315,11 @@ TEST_F(FileCommandsEndToEnd, ReplacingLoopWithLpMakesExactlyLp) {
       session.WaitFor([&] { return session.ScreenText().find("REPLACED") == std::string::npos; }));
   EXPECT_EQ(session.RowText(2).substr(0, 9), "LP NOP   ");
   EXPECT_EQ(session.RowText(3).substr(0, 9), " BRA LP  ");
+  session.Send("\x1bOQ");  // F2: the file holds exactly the replacements
+  ASSERT_TRUE(session.WaitFor([&] {
+    std::ifstream file(directory_ / "LOOPS.TXT", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {}) == "LP NOP\r\n BRA LP\r\n";
+  }));
 }
 
 TEST_F(FileCommandsEndToEnd, ReplacingInAnAssemblerSourceFollowsTheOccurrences) {
