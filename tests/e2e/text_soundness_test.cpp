@@ -382,3 +382,110 @@ TEST_F(TextSoundnessTest, ASaveThatCannotBeWrittenWholeLeavesTheOldFileUnchanged
 
 }  // namespace
 }  // namespace morva::testing
+
+namespace morva::testing {
+namespace {
+
+constexpr char kCtrlZ[] = "\x1a";
+constexpr char kCtrlR[] = "\x12";
+
+// A source of 200 lines as an editor would copy it: leading blanks and TABs, and lines
+// of 100 characters, well past the assembler layout's typing limit.
+std::string PastedSource(const char* line_end) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    std::string line = (i % 3 == 0) ? "    " : (i % 3 == 1 ? "\t" : "");
+    line += "LDAA #$" + std::to_string(10 + i % 90) + " ; line " + std::to_string(i) + " ";
+    if (i % 2 == 0) line.resize(100, 'x');
+    text += line + line_end;
+  }
+  return text;
+}
+
+class PasteTest : public TextSoundnessTest {
+ protected:
+  void Paste(const std::string& text) { session->Send("\x1b[200~" + text + "\x1b[201~"); }
+};
+
+TEST_F(PasteTest, ABracketedPasteArrivesExactlyInOneEditAndUndoesAsOne) {
+  const std::string original = "\tORG\t$B700\r\n* end\r\n";
+  WriteFile("PROG.ASS", original);
+  StartMorva({"PROG.ASS"});
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  session->Send(keys::kDown);
+  ASSERT_TRUE(WaitForLine(2)) << Screen();
+  // Terminals send CR for a pasted line end; the file's own line end goes in.
+  Paste(PastedSource("\r"));
+  const std::string pasted = "\tORG\t$B700\r\n" + PastedSource("\r\n") + "* end\r\n";
+  ASSERT_TRUE(WaitForLine(202)) << Screen();
+  ASSERT_TRUE(SaveAndExpect("PROG.ASS", pasted)) << Screen();
+  // One Ctrl-Z takes the whole paste back; the mark is set again, as the text is not
+  // the saved one; Ctrl-R makes it again.
+  session->Send(kCtrlZ);
+  ASSERT_TRUE(WaitForLine(2)) << Screen();
+  ASSERT_TRUE(SaveAndExpect("PROG.ASS", original)) << Screen();
+  session->Send(kCtrlR);
+  ASSERT_TRUE(WaitForLine(202)) << Screen();
+  session->Send(keys::kAltX);
+  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
+  session->Send("y");
+  EXPECT_EQ(session->WaitExit(15000), 0);
+  EXPECT_EQ(ReadFile("PROG.ASS"), pasted);
+}
+
+TEST_F(PasteTest, PastedLineEndsBecomeTheFilesAndUtf8TheScreensCharacters) {
+  WriteFile("LF.TXT", "end\n");
+  Open("LF.TXT");
+  Paste("a\r\nb\rc\nGr\xc3\xbc\xc3\x9f \xe2\x82\xac\n");
+  ASSERT_TRUE(WaitForStatus("LINE:  5")) << Screen();
+  // u-umlaut and sharp s are in the screen's character set, the euro sign is not.
+  EXPECT_TRUE(SaveAndExpect("LF.TXT", "a\nb\nc\nGr\x81\xe1 ?\nend\n")) << ReadFile("LF.TXT");
+}
+
+// Undo and redo through typing, Enter, a line delete and a replace; the modified mark
+// is clear exactly when the text equals the saved one.
+TEST_F(PasteTest, UndoAndRedoThroughEditsAndAReplace) {
+  WriteFile("U.TXT", "LOOP one\nLOOP two\n");
+  Open("U.TXT");
+  session->Send("ab");
+  session->Send(keys::kEnter);
+  session->Send(kCtrlY);  // deletes the line "LOOP one"
+  ASSERT_TRUE(SaveAndExpect("U.TXT", "ab\nLOOP two\n")) << Screen();
+  // Find and replace from the Ctrl-Q menu, all occurrences.
+  session->Send("\x11");
+  ASSERT_TRUE(session->WaitForText("CTRL_Q", 10000)) << Screen();
+  session->Send("a");
+  ASSERT_TRUE(session->WaitForText("REPLACE:", 10000)) << Screen();
+  session->Send("LOOP\r");
+  session->Send("LP\r");
+  session->Send("\r");
+  ASSERT_TRUE(session->WaitForText("Y=Yes  N=No  A=All", 10000)) << Screen();
+  session->Send("a");
+  ASSERT_TRUE(session->WaitForText("1 REPLACED", 10000)) << Screen();
+  session->Send(keys::kEsc);
+  ASSERT_TRUE(session->WaitForText("LP two", 10000)) << Screen();
+  session->Pump(100);
+  ASSERT_TRUE(SaveAndExpect("U.TXT", "ab\nLP two\n")) << Screen();
+  session->Send(kCtrlZ);  // the replace
+  session->Send(kCtrlZ);  // the line delete
+  session->Send(kCtrlZ);  // Enter
+  session->Send(kCtrlZ);  // the typed "ab"
+  ASSERT_TRUE(session->WaitForText("LOOP one", 10000)) << Screen();
+  ASSERT_TRUE(SaveAndExpect("U.TXT", "LOOP one\nLOOP two\n")) << Screen();
+  session->Send(kCtrlR);
+  session->Send(kCtrlR);
+  session->Send(kCtrlR);
+  session->Send(kCtrlR);
+  ASSERT_TRUE(session->WaitForText("LP two", 10000)) << Screen();
+  ASSERT_TRUE(SaveAndExpect("U.TXT", "ab\nLP two\n")) << Screen();
+  // Saved: an undo leaves the mark set, and Alt-X asks.
+  session->Send(kCtrlZ);
+  session->Send(keys::kAltX);
+  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
+  session->Send("n");
+  EXPECT_EQ(session->WaitExit(15000), 0);
+  EXPECT_EQ(ReadFile("U.TXT"), "ab\nLP two\n");
+}
+
+}  // namespace
+}  // namespace morva::testing

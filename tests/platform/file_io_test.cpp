@@ -146,6 +146,43 @@ TEST(WriteWholeFile, FullDiskLeavesTheOldFileIntactAndNoTemporaryBehind) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(WriteWholeFile, AHardLinkedFileStaysOneFileWithItsLinks) {
+  testing::TemporaryDirectory dir;
+  dir.Write("a.ass", "the old text, longer than the new");
+  ASSERT_EQ(link(dir.File("a.ass").c_str(), dir.File("b.ass").c_str()), 0);
+  struct stat before {};
+  stat(dir.File("a.ass").c_str(), &before);
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(dir.File("a.ass"), Bytes("new\n"), &error)) << error;
+  EXPECT_EQ(dir.Read("a.ass"), "new\n");
+  EXPECT_EQ(dir.Read("b.ass"), "new\n");
+  struct stat after {};
+  stat(dir.File("a.ass").c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+}
+
+// Written in place (the file has a second link) under a file-size limit that the new
+// text passes: the old file stays whole, not the new text's start before the old tail.
+TEST(WriteWholeFile, AnInPlaceWriteThatCannotFinishLeavesTheOldFile) {
+  testing::TemporaryDirectory dir;
+  const std::string old_text(2000, 'o');
+  dir.Write("a.ass", old_text);
+  ASSERT_EQ(link(dir.File("a.ass").c_str(), dir.File("b.ass").c_str()), 0);
+  int status = RunInChild(
+      [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{2500, 2500};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        return !WriteWholeFile(dir.File("a.ass"), std::vector<uint8_t>(3000, 'n'), &error) &&
+               !error.empty();
+      },
+      false);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dir.Read("a.ass"), old_text);
+}
+
 TEST(ExecutableDirectory, IsTheDirectoryOfTheTestProgram) {
   std::string directory = ExecutableDirectory();
   ASSERT_FALSE(directory.empty());

@@ -290,5 +290,55 @@ TEST(KeyDecoding, AMouseReportSplitAcrossReadsWaitsForItsRest) {
   }
 }
 
+// A bracketed paste is one event whose text is taken from the decoder; keys before and
+// after it keep their order, and markers cut by the end of a read are put together.
+TEST(BracketedPaste, BecomesOneEventWithItsTextInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+  };
+  const Case cases[] = {
+      {"one read", {"a\x1b[200~line 1\rline 2\x1b[201~b"}},
+      {"start marker split", {"a\x1b[2", "00~line 1\rline 2\x1b[201~b"}},
+      {"end marker split", {"a\x1b[200~line 1\rli", "ne 2\x1b[20", "1~b"}},
+      {"byte by byte", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> reads = c.reads;
+    if (reads.empty()) {
+      for (char byte : std::string("a\x1b[200~line 1\rline 2\x1b[201~b"))
+        reads.emplace_back(1, byte);
+    }
+    KeyDecoder decoder;
+    for (const std::string& read : reads) decoder.Push(read);
+    decoder.Flush();
+    std::vector<uint16_t> codes;
+    while (auto event = decoder.Next()) codes.push_back(event->code);
+    EXPECT_EQ(codes, (std::vector<uint16_t>{'a', kPasteKeyCode, 'b'})) << c.name;
+    EXPECT_EQ(decoder.TakePaste(), "line 1\rline 2") << c.name;
+  }
+}
+
+TEST(BracketedPaste, ALoneEscStillArrivesAfterTheWait) {
+  KeyDecoder decoder;
+  decoder.Push("\x1b");
+  EXPECT_TRUE(decoder.Incomplete());
+  EXPECT_FALSE(decoder.Next().has_value());
+  decoder.Flush();
+  auto event = decoder.Next();
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->code, 27);
+}
+
+TEST(BracketedPaste, EscapeSequencesInsideAPasteAreText) {
+  KeyDecoder decoder;
+  decoder.Push("\x1b[200~\x1b[A\x1bOP\x1b[201~");
+  auto event = decoder.Next();
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->code, kPasteKeyCode);
+  EXPECT_FALSE(decoder.Next().has_value());
+  EXPECT_EQ(decoder.TakePaste(), "\x1b[A\x1bOP");
+}
+
 }  // namespace
 }  // namespace morva
