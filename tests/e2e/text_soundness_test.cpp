@@ -489,3 +489,29 @@ TEST_F(PasteTest, UndoAndRedoThroughEditsAndAReplace) {
 
 }  // namespace
 }  // namespace morva::testing
+
+namespace morva::testing {
+namespace {
+
+// F11 draws the debugger screen anew: the panels keep the values and captions they
+// showed, never the stored image's sample values.
+TEST_F(EndToEndTest, F11RedrawsThePanelsWithTheirValuesAndCaptions) {
+  WriteFile("PROG.ASS", "\tORG\t$B700\r\n\tNOP\r\n");
+  StartMorva({"PROG.ASS"});
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  const std::string caption = Cells(59, 9, 21);
+  const std::string flags = Cells(59, 2, 16);
+  ASSERT_TRUE(WaitForCells(59, 10, "A= $  00")) << Screen();
+  for (int press = 0; press < 2; ++press) {
+    session->Send("\x1b[23~");  // F11
+    session->Pump(300);
+    ASSERT_TRUE(WaitForCells(59, 10, "A= $  00")) << Screen();
+    EXPECT_EQ(Cells(59, 11, 8), "B= $  00") << Screen();
+    EXPECT_EQ(Cells(59, 12, 8), "D= $0000") << Screen();
+    EXPECT_EQ(Cells(59, 9, 21), caption) << Screen();
+    EXPECT_EQ(Cells(59, 2, 16), flags) << Screen();
+  }
+}
+
+}  // namespace
+}  // namespace morva::testing
