@@ -9,9 +9,11 @@
 namespace morva::sim {
 
 // Loads the file into the EEPROM; returns false with a message when it cannot be read
-// or has the wrong size for the part. A missing file is not an error (`found` = false).
+// or has the wrong size for the part, or is not a regular file. A missing file is not
+// an error (`found` = false).
 bool LoadEepromFile(const std::string& path, Eeprom& eeprom, bool& found, std::string& error);
-// Writes the EEPROM through a temporary file and rename; returns false with a message.
+// Writes the EEPROM through a temporary file (mkstemp) and rename, through a symlink to
+// the file it names; returns false with a message.
 bool SaveEepromFile(const std::string& path, const Eeprom& eeprom, std::string& error);
 
 }  // namespace morva::sim

@@ -7,10 +7,26 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace morva::sim {
+namespace {
+
+// The link and its target, for a crash handler.
+char g_link_path[4096] = {};
+char g_link_target[4096] = {};
+
+}  // namespace
+
+void RemoveLinkFromSignal() {
+  if (g_link_path[0] == '\0') return;
+  char target[sizeof g_link_target] = {};
+  const ssize_t length = readlink(g_link_path, target, sizeof target - 1);
+  if (length > 0 && std::strcmp(target, g_link_target) == 0) unlink(g_link_path);
+  g_link_path[0] = '\0';
+}
 
 // Returns the baud rate of a termios speed constant, 0 when unknown.
 unsigned BaudOfSpeed(unsigned speed) {
@@ -79,6 +95,8 @@ bool PtyLink::CreateLink(const std::string& path, std::string& error) {
     return false;
   }
   link_path_ = path;
+  std::snprintf(g_link_path, sizeof g_link_path, "%s", path.c_str());
+  std::snprintf(g_link_target, sizeof g_link_target, "%s", slave_path_.c_str());
   return true;
 }
 
@@ -91,6 +109,7 @@ void PtyLink::RemoveLink() {
   if (length > 0 && slave_path_ == std::string(target, static_cast<size_t>(length))) {
     unlink(link_path_.c_str());
   }
+  if (link_path_ == g_link_path) g_link_path[0] = '\0';
   link_path_.clear();
 }
 

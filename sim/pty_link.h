@@ -42,6 +42,10 @@ class PtyLink {
   std::string link_path_;
 };
 
+// Removes the symlink the last CreateLink made, when it still points at that pty.
+// Async-signal-safe, for a crash handler.
+void RemoveLinkFromSignal();
+
 // Returns the baud rate of a termios speed constant (0 for B0 or unknown).
 unsigned BaudOfSpeed(unsigned speed);
 

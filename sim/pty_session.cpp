@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -24,12 +25,49 @@
 namespace morva::sim {
 namespace {
 
-// Set by SIGINT/SIGTERM; the loop ends cleanly (removing the link) when it sees it.
+// Set by the signals that end the simulator; the loop ends cleanly (removing the link
+// and the control socket) when it sees it.
 volatile std::sig_atomic_t g_stop_requested = 0;
+// The control socket's path, for the crash handler.
+char g_control_path[sizeof(sockaddr_un::sun_path)] = {};
 
 // Signal handler: asks the loop to end.
 void RequestStop(int) {
   g_stop_requested = 1;
+}
+
+// After a fault the loop cannot be trusted to end: the link and the socket are removed
+// here (a link left behind would point at whatever terminal gets the pty's number
+// next), then the signal's default action follows.
+void OnCrash(int signal_number) {
+  RemoveLinkFromSignal();
+  if (g_control_path[0] != '\0') unlink(g_control_path);
+  raise(signal_number);
+}
+
+// A write past the file-size limit fails with EFBIG (and is reported) instead of
+// ending the simulator.
+void OnFileTooLarge(int) {}
+
+// Every signal whose default ends the process and that can be caught ends the loop;
+// faults end it from the handler. SIGKILL cannot be caught: a host that finds a stale
+// link refuses a terminal some session uses.
+void InstallSignalHandlers() {
+  static constexpr int kStopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                                         SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                         SIGPOLL, SIGPWR,  SIGSTKFLT};
+  static constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGILL, SIGFPE,
+                                          SIGABRT, SIGTRAP, SIGSYS};
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = RequestStop;
+  for (int signal_number : kStopSignals) sigaction(signal_number, &action, nullptr);
+  action.sa_handler = OnFileTooLarge;
+  sigaction(SIGXFSZ, &action, nullptr);
+  action.sa_handler = OnCrash;
+  action.sa_flags = SA_RESETHAND;
+  for (int signal_number : kCrashSignals) sigaction(signal_number, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 // Longest a throttled simulator may fall behind the wall clock before it stops
@@ -96,11 +134,17 @@ class SessionObserver : public BoardObserver {
   std::string eeprom_path_;
 };
 
-// One line-command channel (stdin/stdout or a socket client).
+// The most reply text a control client may leave unread before it is dropped.
+constexpr size_t kMaxClientBacklog = 4u << 20;
+
+// One line-command channel (stdin/stdout or a socket client). A client's socket never
+// blocks: what it has not read yet waits in `outgoing`.
 struct CommandChannel {
   int in{-1};
   int out{-1};
   std::string pending;
+  bool nonblocking{false};
+  std::string outgoing;
 };
 
 // Writes all of `text` to `fd`, giving up on errors.
@@ -114,7 +158,21 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
-// Reads what is available and runs every complete line; returns false at end of input.
+// Sends what the channel's socket takes now; returns false when the client is gone or
+// has left too much unread.
+bool FlushChannel(CommandChannel& channel) {
+  while (!channel.outgoing.empty()) {
+    const ssize_t count = write(channel.out, channel.outgoing.data(), channel.outgoing.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EAGAIN) break;
+    if (count <= 0) return false;
+    channel.outgoing.erase(0, static_cast<size_t>(count));
+  }
+  return channel.outgoing.size() <= kMaxClientBacklog;
+}
+
+// Reads what is available and runs every complete line; returns false at end of input
+// (or when a client has stopped reading).
 bool ServeChannel(CommandChannel& channel, Board& board, CommandContext& context) {
   char buffer[4096];
   const ssize_t count = read(channel.in, buffer, sizeof buffer);
@@ -124,30 +182,52 @@ bool ServeChannel(CommandChannel& channel, Board& board, CommandContext& context
   while ((newline = channel.pending.find('\n')) != std::string::npos) {
     const std::string line = channel.pending.substr(0, newline);
     channel.pending.erase(0, newline + 1);
-    WriteAll(channel.out, ExecuteCommand(board, context, line));
+    const std::string reply = ExecuteCommand(board, context, line);
+    if (channel.nonblocking) {
+      channel.outgoing += reply;
+    } else {
+      WriteAll(channel.out, reply);
+    }
     if (context.quit) break;
   }
   if (channel.pending.size() > 65536) channel.pending.clear();  // no line that long
-  return true;
+  return FlushChannel(channel);
 }
 
 // Opens a listening Unix socket at `path`; returns the descriptor or -1 with a message.
+// Only a socket that nobody listens on any more is replaced; any other file is refused.
 int ListenOn(const std::string& path, std::string& error) {
   sockaddr_un address{};
   if (path.size() >= sizeof address.sun_path) {
     error = "control socket path too long";
     return -1;
   }
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  unlink(path.c_str());
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) == 0) {
+    if (!S_ISSOCK(existing.st_mode)) {
+      error = "--control " + path + ": exists and is not a socket (not replaced)";
+      return -1;
+    }
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool live =
+        probe >= 0 && connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (probe >= 0) close(probe);
+    if (live) {
+      error = "--control " + path + ": another program listens there";
+      return -1;
+    }
+    unlink(path.c_str());  // left by a simulator that has ended
+  }
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(fd, 2) != 0) {
     error = "cannot listen on " + path + ": " + std::strerror(errno);
     if (fd >= 0) close(fd);
     return -1;
   }
+  std::memcpy(g_control_path, path.c_str(), path.size() + 1);
   return fd;
 }
 
@@ -186,6 +266,7 @@ int RunPtySession(const SimOptions& options) {
   board.SetObserver(&observer);
   board.Reset(BoardMode::kBootstrap, "power on");
 
+  InstallSignalHandlers();
   PtyLink link;
   if (!link.Open(error) ||
       (!options.link_path.empty() && !link.CreateLink(options.link_path, error))) {
@@ -203,9 +284,6 @@ int RunPtySession(const SimOptions& options) {
   board.SetHostReceiver(
       [&link](const ReceivedCharacter& character) { link.WriteHost(character.value); });
 
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
-  std::signal(SIGPIPE, SIG_IGN);
   if (!options.quiet) {
     std::printf("hc11sim: pty %s\n", link.slave_path().c_str());
     if (!options.link_path.empty()) std::printf("hc11sim: link %s\n", options.link_path.c_str());
@@ -268,20 +346,24 @@ int RunPtySession(const SimOptions& options) {
     const nfds_t listener_index = listener >= 0 ? count : 99;
     if (listener >= 0) fds[count++] = {listener, POLLIN, 0};
     const nfds_t client_index = client.in >= 0 ? count : 99;
-    if (client.in >= 0) fds[count++] = {client.in, POLLIN, 0};
+    if (client.in >= 0) {
+      fds[count++] = {client.in,
+                      static_cast<short>(client.outgoing.empty() ? POLLIN : POLLIN | POLLOUT), 0};
+    }
     if (poll(fds, count, timeout_ms) <= 0) continue;
     if (console_index != 99 && (fds[console_index].revents & (POLLIN | POLLHUP)) != 0) {
       console_open = ServeChannel(console, board, context);
     }
     if (listener_index != 99 && (fds[listener_index].revents & POLLIN) != 0) {
-      const int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      const int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (accepted >= 0) {
         if (client.in >= 0) close(client.in);
-        client = CommandChannel{accepted, accepted, {}};
+        client = CommandChannel{accepted, accepted, {}, true, {}};
       }
     }
-    if (client_index != 99 && (fds[client_index].revents & (POLLIN | POLLHUP)) != 0) {
-      if (!ServeChannel(client, board, context)) {
+    if (client_index != 99 && (fds[client_index].revents & (POLLIN | POLLHUP | POLLOUT)) != 0) {
+      const bool serve = (fds[client_index].revents & (POLLIN | POLLHUP)) != 0;
+      if (!(serve ? ServeChannel(client, board, context) : FlushChannel(client))) {
         close(client.in);
         client = CommandChannel{};
       }
@@ -291,6 +373,7 @@ int RunPtySession(const SimOptions& options) {
   if (listener >= 0) {
     close(listener);
     unlink(options.control_path.c_str());
+    g_control_path[0] = '\0';
   }
   observer.OnEepromChanged();
   if (trace != nullptr) std::fclose(trace);

@@ -8,6 +8,7 @@
 #include "application.h"
 #include "files/load_save.h"
 #include "frame/fatal_exit.h"
+#include "platform/serial_device.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_signals.h"
@@ -18,6 +19,7 @@ namespace {
 morva::EmergencyCopy* crash_copy = nullptr;
 
 void WriteCrashCopy() {
+  morva::ReleaseSerialDeviceFromSignal();
   if (crash_copy == nullptr) return;
   // The terminal is already given back: the notice lands on the shell's screen.
   const int result = morva::WriteEmergencyCopyFromSignal(*crash_copy);

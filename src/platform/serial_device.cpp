@@ -2,15 +2,23 @@
 // than an error: the program above it only ever sees bytes that do not come.
 #include "platform/serial_device.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace morva {
 
@@ -37,7 +45,110 @@ speed_t SpeedFor(uint32_t baud) {
 // How long one Write may wait for room in the kernel's output queue.
 constexpr int kWriteRoomTimeoutMs = 1000;
 
+// What a crash handler or exit() needs to give the open device back; only one device
+// is open at a time.
+int held_fd = -1;
+char held_lock_path[PATH_MAX] = {};
+
+void ReleaseAtExit() {
+  ReleaseSerialDeviceFromSignal();
+}
+
+// The directories where serial programs put their lock files, in the order looked at.
+constexpr const char* kLockDirectories[] = {"/var/lock", "/run/lock"};
+
+// The first lock directory this program may write in, or "" when there is none.
+std::string LockDirectory() {
+  for (const char* directory : kLockDirectories) {
+    struct stat status {};
+    if (stat(directory, &status) == 0 && S_ISDIR(status.st_mode) &&
+        access(directory, W_OK | X_OK) == 0) {
+      return directory;
+    }
+  }
+  return "";
+}
+
+// LCK..NAME for the device the path leads to: its name below /dev with '/' as '_'
+// (LCK..ttyS1, LCK..ttyUSB0, LCK..pts_3), so that every link to it names one lock.
+std::string LockFileName(const std::string& path) {
+  char resolved[PATH_MAX];
+  std::string device = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+  if (device.rfind("/dev/", 0) == 0) device.erase(0, 5);
+  for (char& c : device) {
+    if (c == '/') c = '_';
+  }
+  return "LCK.." + device;
+}
+
+// The process id written in a lock file (ten characters and a line end), or 0.
+pid_t LockOwner(const std::string& lock_path) {
+  int fd = open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[32] = {};
+  ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  long owner = std::strtol(text, nullptr, 10);
+  return owner > 0 && owner <= INT_MAX ? static_cast<pid_t>(owner) : 0;
+}
+
+bool ProcessLives(pid_t pid) {
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// When a session uses the terminal `fd` as its own (it is some process's controlling
+// terminal), says whose; empty otherwise.
+std::string SessionUsingTerminal(int fd) {
+  struct stat device {};
+  if (fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return "";
+  for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat status {};
+    if (fstat(own, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == device.st_rdev) {
+      return "this program's own terminal";
+    }
+  }
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return "";
+  std::string user;
+  while (dirent* entry = readdir(processes)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    std::ifstream stat_file(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat_file, line)) continue;
+    // After the command's name in parentheses: state ppid pgrp session tty_nr.
+    size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) continue;
+    char state = 0;
+    int parent = 0, group = 0, session = 0;
+    unsigned terminal = 0;
+    if (std::sscanf(line.c_str() + name_end + 1, " %c %d %d %d %u", &state, &parent, &group,
+                    &session, &terminal) != 5 ||
+        terminal == 0) {
+      continue;
+    }
+    unsigned major_number = (terminal >> 8) & 0xFFF;
+    unsigned minor_number = (terminal & 0xFF) | ((terminal >> 12) & 0xFFF00);
+    if (major_number == major(device.st_rdev) && minor_number == minor(device.st_rdev)) {
+      user = "the terminal of session " + std::to_string(session) + " (process " +
+             std::string(entry->d_name) + ")";
+      break;
+    }
+  }
+  closedir(processes);
+  return user;
+}
+
 }  // namespace
+
+void ReleaseSerialDeviceFromSignal() {
+  int saved_errno = errno;
+  if (held_fd >= 0) ioctl(held_fd, TIOCNXCL);
+  if (held_lock_path[0] != '\0') unlink(held_lock_path);
+  held_fd = -1;
+  held_lock_path[0] = '\0';
+  errno = saved_errno;
+}
 
 std::string SerialDevicePath(int port) {
   const char* setting = std::getenv(port == 0 ? "MORVA_COM1" : "MORVA_COM2");
@@ -57,6 +168,56 @@ void SerialDevice::RecordOpenFailure(int error) {
     open_failure_ += " \xC4 is your user in the dialout group?";
 }
 
+void SerialDevice::RecordOpenRefusal(const std::string& reason) {
+  open_failure_ = path_ + ": " + reason;
+}
+
+bool SerialDevice::TakeLock(std::string& reason) {
+  const std::string directory = LockDirectory();
+  if (directory.empty()) return true;  // nowhere to lock: exclusive use must do
+  const std::string lock_path = directory + "/" + LockFileName(path_);
+  // The lock appears whole or not at all: written under a name of its own, then linked.
+  const std::string own = directory + "/LTMP." + std::to_string(getpid());
+  int own_fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (own_fd < 0) return true;
+  char text[16];
+  int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
+  bool written = ::write(own_fd, text, static_cast<size_t>(length)) == length;
+  ::close(own_fd);
+  bool taken = false;
+  bool refused = false;
+  for (int attempt = 0; written && attempt < 3 && !taken && !refused; ++attempt) {
+    if (::link(own.c_str(), lock_path.c_str()) == 0) {
+      taken = true;
+      break;
+    }
+    if (errno != EEXIST) break;
+    pid_t owner = LockOwner(lock_path);
+    if (owner == getpid()) {
+      taken = true;
+    } else if (owner != 0 && ProcessLives(owner)) {
+      reason = "in use by process " + std::to_string(owner) + " (" + lock_path + ")";
+      refused = true;
+    } else {
+      ::unlink(lock_path.c_str());  // left by a program that has ended
+    }
+  }
+  ::unlink(own.c_str());
+  if (refused) return false;
+  if (taken) {
+    lock_path_ = lock_path;
+    std::snprintf(held_lock_path, sizeof held_lock_path, "%s", lock_path.c_str());
+  }
+  return true;
+}
+
+void SerialDevice::ReleaseLock() {
+  if (lock_path_.empty()) return;
+  if (LockOwner(lock_path_) == getpid()) ::unlink(lock_path_.c_str());
+  if (lock_path_ == held_lock_path) held_lock_path[0] = '\0';
+  lock_path_.clear();
+}
+
 void SerialDevice::Open() {
   if (fd_ >= 0) return;
   int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -70,6 +231,25 @@ void SerialDevice::Open() {
     ::close(fd);
     return;
   }
+  // Nothing is set on the device before it is known to be free.
+  std::string reason = SessionUsingTerminal(fd);
+  if (!reason.empty()) {
+    RecordOpenRefusal("refused: " + reason);
+    ::close(fd);
+    return;
+  }
+  if (!TakeLock(reason)) {
+    RecordOpenRefusal(reason);
+    ::close(fd);
+    return;
+  }
+  ::ioctl(fd, TIOCEXCL);
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    atexit(ReleaseAtExit);
+    at_exit_registered = true;
+  }
+  held_fd = fd;
   open_failure_.clear();
   fd_ = fd;
   ApplyLineParameters();
@@ -78,6 +258,10 @@ void SerialDevice::Open() {
 
 void SerialDevice::Close() {
   if (fd_ < 0) return;
+  // The exclusive mark stays on a pty whose other side is open: taken off before closing.
+  ::ioctl(fd_, TIOCNXCL);
+  if (held_fd == fd_) held_fd = -1;
+  ReleaseLock();
   ::close(fd_);
   fd_ = -1;
 }

@@ -2,9 +2,13 @@
 // SerialDevice is the Linux form of it, a termios device named by MORVA_COM1 /
 // MORVA_COM2 (default /dev/ttyS0, /dev/ttyS1). A device that is missing, busy or fails
 // later (EIO after an unplug) behaves as a silent line: bytes sent go nowhere, nothing
-// is received, and nothing blocks. A closed line can be opened again (a board restarted
-// on the same link, a USB adapter plugged back in); why the last opening failed is kept
-// for the user.
+// is received, and nothing blocks. The device is the program's alone while open: other
+// programs are kept out (TIOCEXCL) and told by a lock file LCK..NAME in /var/lock (or
+// /run/lock), as serial programs share it. A terminal that a session uses (the
+// program's own, a shell's in another window, which a stale link may point at) is
+// refused, so that it is never set to the line's speed and its keys never taken. A closed line can
+// be opened again (a board restarted on the same link, a USB adapter plugged back in); why the last
+// opening failed is kept for the user.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +56,10 @@ class SerialLine {
   virtual std::string OpenFailure() const { return {}; }
 };
 
+// Gives the device back from a crash handler: its exclusive use ended and its lock
+// file removed. Async-signal-safe; the same happens at exit() on its own.
+void ReleaseSerialDeviceFromSignal();
+
 // The device path for port index 0 (COM1) or 1 (COM2): the setting MORVA_COM1 /
 // MORVA_COM2 when it is given, else /dev/ttyS0 or /dev/ttyS1.
 std::string SerialDevicePath(int port);
@@ -84,9 +92,15 @@ class SerialDevice : public SerialLine {
 
   // Keeps why opening failed: the device and the system's reason.
   void RecordOpenFailure(int error);
+  // Keeps why an opened device was refused: the device and `reason`.
+  void RecordOpenRefusal(const std::string& reason);
+  // Takes the device's lock file; false with the reason when another program holds it.
+  bool TakeLock(std::string& reason);
+  void ReleaseLock();
 
   std::string path_;
   std::string open_failure_;
+  std::string lock_path_;  // the lock file this device holds, or empty
   int fd_{-1};
   uint32_t baud_{9600};
   int data_bits_{8};

@@ -1,8 +1,13 @@
 // The real program under what a terminal or a shell may do to it: bytes that are no
 // key, a stop and continue from the shell's job control, and a termination signal
 // while the DOS shell has the terminal.
+#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -104,6 +109,55 @@ TEST_F(SignalsAndInputTest, TerminationWhileTheShellRunsEndsAtOnceAndKeepsTheTex
   ASSERT_EQ(kill(session->pid(), SIGTERM), 0);
   EXPECT_NE(session->WaitExit(10000), -1);
   EXPECT_EQ(ReadFile("COUNTER.ASS.save").substr(0, 3), "QZQ");
+}
+
+// A link left by a simulator that was killed, now pointing at the terminal of a shell
+// in another window (the pty number was given out again).
+TEST_F(SignalsAndInputTest, AStaleLinkToAnotherSessionsTerminalIsNotTaken) {
+  int master = -1;
+  int slave = -1;
+  char name[128];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  termios modes{};
+  ASSERT_EQ(tcgetattr(slave, &modes), 0);
+  cfsetospeed(&modes, B38400);
+  cfsetispeed(&modes, B38400);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t shell = fork();
+  if (shell == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    ssize_t ignored = write(ready[1], "r", 1);
+    (void)ignored;
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  const std::string link = (directory / "board").string();
+  std::filesystem::create_symlink(name, link);
+
+  StartMorva({"COUNTER.ASS"}, link);
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  // What the shell's user types meanwhile stays theirs.
+  ASSERT_EQ(write(master, "ls\r", 3), 3);
+  session->Send("QZQ");
+  EXPECT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+  ASSERT_EQ(tcgetattr(slave, &modes), 0);
+  EXPECT_EQ(cfgetospeed(&modes), B38400);
+  char typed[8] = {};
+  fcntl(slave, F_SETFL, O_NONBLOCK);
+  EXPECT_GT(read(slave, typed, sizeof typed), 0);
+  EXPECT_EQ(typed[0], 'l');
+
+  kill(shell, SIGKILL);
+  waitpid(shell, nullptr, 0);
+  close(master);
+  close(slave);
 }
 
 }  // namespace
