@@ -8,9 +8,6 @@
 # down-moves and scrolls) against the previous release, built from PREVIOUS_RELEASE
 # (default 1763f5f) in the same run, and against vim and nano.
 #   bench/run-figures.sh [BUILD_DIR]      (default build-bench/, a Release build)
-# With OLD_BUILD=DIR (a Release build of an earlier commit, with its assembler_bench),
-# the assembler's in-process figures of that build are measured in the same run and
-# shown beside the new ones.
 # Takes a few minutes; needs cmake, ninja, a C++ compiler, Google Benchmark, libvterm,
 # binutils-m68hc1x and vim (installed with apt-get when missing, as root).
 set -eu
@@ -70,7 +67,8 @@ git archive "$previous_release" | tar -x -C "$previous/src" ||
 cmake -S "$previous/src" -B "$previous/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DMORVA_SANITIZE=OFF -DMORVA_BENCH=ON -DMORVA_TESTS=ON >"$work/previous-configure.log" 2>&1 ||
   { cat "$work/previous-configure.log" >&2; fail "cmake failed for $previous_release"; }
-ninja -C "$previous/build" -j "$jobs" morva hc11sim sim_bench >"$work/previous-build.log" 2>&1 ||
+ninja -C "$previous/build" -j "$jobs" morva hc11sim sim_bench assembler_bench \
+  >"$work/previous-build.log" 2>&1 ||
   { tail -40 "$work/previous-build.log" >&2; fail "the build of $previous_release failed"; }
 
 # Prints column $2 (1-based) of benchmark $1's row in Google Benchmark's CSV output $3.
@@ -99,19 +97,13 @@ echo "run-figures: assembler in-process (Google Benchmark) ..." >&2
 asm15=$(csv_field BM_AssembleMainBufferSource_median 3 "$work/assembler.csv")
 asm60=$(csv_field BM_AssembleLargestFile_median 3 "$work/assembler.csv")
 [ -n "$asm15" ] && [ -n "$asm60" ] || fail "assembler_bench gave no figures"
-old15=
-old60=
-old_commit=
-if [ -n "${OLD_BUILD:-}" ]; then
-  echo "run-figures: the earlier build's assembler in-process ..." >&2
-  "$OLD_BUILD/bench/assembler_bench" --benchmark_format=csv --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true >"$work/old_assembler.csv" 2>/dev/null
-  old15=$(csv_field BM_AssembleMainBufferSource_median 3 "$work/old_assembler.csv")
-  old60=$(csv_field BM_AssembleLargestFile_median 3 "$work/old_assembler.csv")
-  old_commit=$(git -C "$OLD_BUILD" describe --always 2>/dev/null || basename "$OLD_BUILD")
-fi
+echo "run-figures: the previous release's assembler in-process ..." >&2
+"$previous/build/bench/assembler_bench" --benchmark_format=csv --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true >"$work/old_assembler.csv" 2>/dev/null
+old15=$(csv_field BM_AssembleMainBufferSource_median 3 "$work/old_assembler.csv")
+old60=$(csv_field BM_AssembleLargestFile_median 3 "$work/old_assembler.csv")
 before() {
-  if [ -n "$1" ]; then echo "before ($old_commit, same run): $(round "$1" 1) µs"; fi
+  if [ -n "$1" ]; then echo "before ($previous_release, same run): $(round "$1" 1) µs"; fi
 }
 
 echo "run-figures: morva-asm against the I/O floor and m68hc11-as + ld + objcopy ..." >&2
