@@ -4,6 +4,8 @@
 #   morva-asm       source to S19
 #   floor           io_floor: reads the source and writes an S19 of morva-asm's size,
 #                   nothing else; no assembler can take less
+#   floor-replace   the same, the S19 written as morva-asm writes it: to a temporary
+#                   beside it, renamed over the old one
 #   m68hc11         m68hc11-as, m68hc11-ld (placing the text at $B600, so that every
 #                   relocated field is filled in) and m68hc11-objcopy to S19
 # Before timing, the two S19 files are loaded into memory images and compared: the
@@ -48,15 +50,19 @@ size=$(wc -c <morva.s19)
 "$build/bench/process_timer" "$runs" \
   -- morva-asm "$build/tools/morva-asm" -o morva.s19 large.ass \
   -- floor "$build/bench/io_floor" large.ass floor.s19 "$size" \
+  -- floor-replace "$build/bench/io_floor" large.ass replace.s19 "$size" --replace \
   -- m68hc11 $gnu_as + $gnu_ld + $gnu_copy >times.txt
 median() { awk -v name="$1" '$1 == name { print $2 }' times.txt; }
 mean() { awk -v name="$1" '$1 == name { print $3 }' times.txt; }
 morva=$(median morva-asm)
 floor=$(median floor)
+replace=$(median floor-replace)
 gnu=$(median m68hc11)
 echo "same memory:                $bytes bytes, S19 of $size (morva-asm) and $(wc -c <gnu.s19) (m68hc11) bytes"
 echo "morva-asm:                  $morva us median, $(mean morva-asm) us mean"
 echo "floor:                      $floor us median, $(mean floor) us mean"
+echo "floor-replace:              $replace us median, $(mean floor-replace) us mean"
 echo "m68hc11-as + ld + objcopy:  $gnu us median, $(mean m68hc11) us mean"
 echo "ratio (GNU / MORVA):        $(echo "scale=2; $gnu / $morva" | bc)"
 echo "ratio (MORVA / floor):      $(echo "scale=2; $morva / $floor" | bc)"
+echo "ratio (MORVA / replace):    $(echo "scale=2; $morva / $replace" | bc)"

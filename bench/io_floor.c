@@ -2,16 +2,20 @@
  * writes an S19 file of a given size, and does nothing else. Its S1 records carry the
  * source's own bytes, formatted through a table of hexadecimal pairs, so it does the
  * reading, the formatting and the writing that any assembler must do, and no assembling.
- *   io_floor SOURCE OUTPUT SIZE */
+ * With --replace the output is written as morva-asm writes it: to a new temporary file
+ * beside it, then renamed over the old one (so that no partial file is ever left).
+ *   io_floor SOURCE OUTPUT SIZE [--replace] */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fputs("usage: io_floor SOURCE OUTPUT SIZE\n", stderr);
+  const int replace = argc == 5 && strcmp(argv[4], "--replace") == 0;
+  if (argc != 4 && !replace) {
+    fputs("usage: io_floor SOURCE OUTPUT SIZE [--replace]\n", stderr);
     return 2;
   }
   const size_t size = (size_t)strtoul(argv[3], NULL, 10);
@@ -58,7 +62,18 @@ int main(int argc, char** argv) {
     written += 75;
     address = (address + 32) & 0xFFFF;
   }
-  fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0 || write(fd, out, size) != (ssize_t)size || close(fd) != 0) return 2;
+  if (!replace) {
+    fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || write(fd, out, size) != (ssize_t)size || close(fd) != 0) return 2;
+    return 0;
+  }
+  char temporary[4096];
+  const char* slash = strrchr(argv[2], '/');
+  const int directory = slash == NULL ? 0 : (int)(slash - argv[2] + 1);
+  snprintf(temporary, sizeof temporary, "%.*s.io_floor-XXXXXX", directory, argv[2]);
+  fd = mkstemp(temporary);
+  if (fd < 0 || fchmod(fd, 0644) != 0 || write(fd, out, size) != (ssize_t)size || close(fd) != 0 ||
+      rename(temporary, argv[2]) != 0)
+    return 2;
   return 0;
 }

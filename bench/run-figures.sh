@@ -110,9 +110,11 @@ echo "run-figures: morva-asm against the I/O floor and m68hc11-as + ld + objcopy
 sh bench/assembler_vs_gnu.sh "$build" 50 >"$work/gnu.txt" || fail "assembler_vs_gnu.sh failed"
 morva_us=$(awk '/^morva-asm:/ { print $2 }' "$work/gnu.txt")
 floor_us=$(awk '/^floor:/ { print $2 }' "$work/gnu.txt")
-gnu_us=$(awk '/^m68hc11-as/ { print $4 }' "$work/gnu.txt")
+gnu_us=$(awk '/^m68hc11-as/ { print $6 }' "$work/gnu.txt")
 ratio=$(awk '/^ratio \(GNU/ { print $NF }' "$work/gnu.txt")
-floor_ratio=$(awk '/^ratio \(MORVA/ { print $NF }' "$work/gnu.txt")
+floor_ratio=$(awk '/^ratio \(MORVA \/ floor/ { print $NF }' "$work/gnu.txt")
+replace_us=$(awk '/^floor-replace:/ { print $2 }' "$work/gnu.txt")
+replace_ratio=$(awk '/^ratio \(MORVA \/ replace/ { print $NF }' "$work/gnu.txt")
 same=$(sed -n 's/^same memory: *//p' "$work/gnu.txt")
 [ -n "$ratio" ] && [ -n "$floor_ratio" ] || fail "assembler_vs_gnu.sh gave no ratio"
 
@@ -157,7 +159,7 @@ table="| Figure | MORVA | Compared with | Goal |
 |---|---|---|---|
 | Assembler in-process, 14,978-byte source | $(round "$asm15" 1) µs | $(before "$old15") | ≤ 30 µs |
 | Assembler in-process, 60,000-byte source (the largest) | $(round "$asm60" 1) µs | $(before "$old60") | ≤ 150 µs |
-| Whole process on the 60,000-byte source, morva-asm vs the I/O floor (median of 50 paired runs) | $morva_us µs | floor: $floor_us µs; ratio **$floor_ratio×** | ≤ 1.2× |
+| Whole process on the 60,000-byte source, morva-asm vs the I/O floor (median of 50 paired runs) | $morva_us µs | floor: $floor_us µs; ratio **$floor_ratio×**; the floor writing its S19 as morva-asm does (temporary and rename): $replace_us µs, ratio **$replace_ratio×** | ≤ 1.2× |
 | Whole process on the 60,000-byte source, m68hc11-as + m68hc11-ld + m68hc11-objcopy vs morva-asm (same memory) | $morva_us µs | $gnu_us µs: ratio **$ratio×** | |
 | Terminal bytes per typed key (middle of a line, 80 × 25) | $(round "$(figure morva_bytes_per_typed_key)" 1) | vim: $(round "$(figure vim_bytes_per_typed_key)" 1) | ≤ 150 |
 | Terminal bytes per cursor-right move | $(round "$(figure morva_bytes_per_cursor_right)" 1) | vim: $(round "$(figure vim_bytes_per_cursor_right)" 1) | only the cursor moves |
@@ -237,7 +239,9 @@ $responsiveness
   the groups in turn, 50 times each, the order turning round every run; the medians are
   compared. \`morva-asm -o FILE.s19\` against two others: the I/O floor,
   \`bench/io_floor\`, a C program that only reads the source and writes an S19 of
-  morva-asm's size (what any assembler must do at least), and \`m68hc11-as -S
+  morva-asm's size (what any assembler must do at least), the same floor writing its
+  S19 as morva-asm must (to a temporary beside it, renamed over the old file, so that no
+  partial file is ever left), and \`m68hc11-as -S
   --strict-direct-mode\`, \`m68hc11-ld\` placing the text at \$B600 (so that every
   relocated field is filled in) and \`m68hc11-objcopy -O srec\`. Before timing, both S19
   files are loaded into memory images and compared; they hold the same memory

@@ -112,7 +112,9 @@ std::string ReadSource(const std::string& path, std::vector<uint8_t>& bytes) {
   } else if (static_cast<uint64_t>(info.st_size) > kSourceFileMax) {
     problem = "larger than " + std::to_string(kSourceFileMax) + " bytes";
   } else {
-    // One byte more than its size, to see a file that grew meanwhile.
+    // One byte more than its size, to see a file that grew meanwhile; room for the two
+    // line feeds the assembler reads after the text.
+    bytes.reserve(static_cast<size_t>(info.st_size) + 2);
     bytes.resize(static_cast<size_t>(info.st_size) + 1);
     size_t got = 0;
     while (got < bytes.size()) {
@@ -241,6 +243,10 @@ void AppendSRecord(std::string& text, char type, uint16_t address, const uint8_t
 // data bytes, then an S9 record with the lowest address.
 std::string S19Text(const AssemblerState& state) {
   std::string text;
+  size_t records = 1;
+  for (const ObjectRange& range : ObjectImageRanges(state))
+    records += (range.length + kS19DataBytes - 1) / kS19DataBytes;
+  text.reserve(records * (2 * kS19DataBytes + 12));
   for (const ObjectRange& range : ObjectImageRanges(state)) {
     const std::span<const uint8_t> bytes = ObjectRangeBytes(state, range);
     for (size_t offset = 0; offset < bytes.size(); offset += kS19DataBytes) {
@@ -319,7 +325,14 @@ int Run(int argc, char** argv) {
   // Room for the whole listing: a line feed per line, an address per code line (at
   // most one per five bytes) and two digits for each byte the program can place.
   if (listing) state.own_listing_size = 2 * source.size() + 2 * kAddressSpaceSize + 16;
-  AssembleText(frame, state, source.data(), source.size());
+  state.fill_image = !options.binary_path.empty();
+  // The text is read where it lies: two line feeds follow it.
+  const size_t length = source.size();
+  source.push_back('\n');
+  source.push_back('\n');
+  state.text_ends_in_line_feeds = true;
+  AssembleText(frame, state, source.data(), length);
+  source.resize(length);
 
   const Language language = LanguageFromEnvironment();
   for (const AssemblerError& error : state.errors) {

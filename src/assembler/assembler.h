@@ -199,8 +199,12 @@ struct AssemblerState {
   size_t listing_dirty_end{SIZE_MAX};
 
   // The main text as read: a copy followed by two line feeds, so that every scan of a
-  // line stops inside the buffer.
+  // line stops inside the buffer. A caller whose text is followed by two line feeds
+  // already says so, and the text is read where it is.
   std::vector<uint8_t> main_text;
+  bool text_ends_in_line_feeds{false};
+  // False: ObjectImageBytes stays empty (the command-line assembler without -b).
+  bool fill_image{true};
 };
 
 // Assembles `length` bytes of source at `text`. Returns the number of bytes placed in

@@ -46,7 +46,7 @@ void CheckBlock(Assembly& assembly) {
 // the records did not fit the blocks (the error is then reported and the pass ends).
 bool RunPass1(Assembly& assembly) {
   AssemblerState& state = assembly.state;
-  const uint8_t* main_text = state.main_text.data();
+  const uint8_t* main_text = state.text_position;
   for (;;) {
     if (state.text_position >= state.text_end) {
       if (state.include_depth == 0) break;
@@ -191,6 +191,8 @@ int RunPass2(Assembly& assembly) {
   state.image_start = static_cast<uint16_t>(state.ranges.empty() ? 0 : lowest);
   state.image_length = state.ranges.empty() ? 0 : end - lowest;
   // The image from the lowest to the highest byte, $FF in the gaps.
+  state.filled_image.clear();
+  if (!state.fill_image) return static_cast<int>(state.placed_bytes);
   state.filled_image.assign(state.image_length, 0xFF);
   for (const ObjectRange& range : state.ranges)
     std::memcpy(state.filled_image.data() + (range.start - lowest),
@@ -230,11 +232,15 @@ int AssembleText(Frame& frame, AssemblerState& state, const uint8_t* text, size_
 
   // The text is read from a copy that ends in two line feeds, so that the search for
   // the end of the last line stops inside it.
-  state.main_text.assign(text, text + length);
-  state.main_text.push_back(kLineFeed);
-  state.main_text.push_back(kLineFeed);
-  state.text_position = state.main_text.data();
-  state.text_end = state.main_text.data() + length;
+  if (state.text_ends_in_line_feeds) {
+    state.text_position = text;
+  } else {
+    state.main_text.assign(text, text + length);
+    state.main_text.push_back(kLineFeed);
+    state.main_text.push_back(kLineFeed);
+    state.text_position = state.main_text.data();
+  }
+  state.text_end = state.text_position + length;
 
   state.pass = 1;
   state.line_number = 0;

@@ -51,17 +51,20 @@ struct FreeBlock {
 
 struct WorkArea {
   std::vector<uint8_t> bytes = std::vector<uint8_t>(kWorkAreaSize, 0);
-  // Zeroed by calloc, so that its pages cost nothing until a listing is written; null
-  // when memory is missing (start-up then ends the program).
-  std::unique_ptr<uint8_t[], FreeBlock> listing{
-      static_cast<uint8_t*>(std::calloc(kListingAreaSize, 1))};
+  // The ListingArea, obtained (zeroed) at its first use, so that a program that never
+  // lists (the command-line assembler) never maps it; null when memory is missing
+  // (start-up then ends the program).
+  std::unique_ptr<uint8_t[], FreeBlock> listing;
   // End of the clipboard's content (offset); empty when equal to kClipboardAreaOffset.
   size_t clipboard_end{kClipboardAreaOffset};
 
   uint8_t* IncludeCache() { return bytes.data() + kIncludeCacheOffset; }
   uint8_t* RecentFiles() { return bytes.data() + kRecentFilesOffset; }
   uint8_t* ScreenSaveArea() { return bytes.data() + kScreenSaveAreaOffset; }
-  uint8_t* ListingArea() { return listing.get(); }
+  uint8_t* ListingArea() {
+    if (!listing) listing.reset(static_cast<uint8_t*>(std::calloc(kListingAreaSize, 1)));
+    return listing.get();
+  }
   uint8_t* ClipboardArea() { return bytes.data() + kClipboardAreaOffset; }
 };
 

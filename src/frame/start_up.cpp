@@ -73,7 +73,7 @@ void ObtainBuffers(Frame& frame) {
   }
   LayOutSourceBuffer(frame.side_buffer);
   if (!ObtainBlock(frame.work_area.bytes, kWorkAreaSize)) FatalExit(frame, Message::kOutOfMemory);
-  if (!frame.work_area.listing) FatalExit(frame, Message::kOutOfMemory);
+  if (frame.work_area.ListingArea() == nullptr) FatalExit(frame, Message::kOutOfMemory);
 }
 
 void ClearSourceBuffer(SourceBuffer& buffer) {
@@ -97,7 +97,8 @@ void ResetWorkArea(Frame& frame) {
   ClearMainBuffer(frame);
   // A byte value (not an int 0) lets the library clear with memset, also unoptimised.
   std::fill(frame.work_area.bytes.begin(), frame.work_area.bytes.end(), uint8_t{0});
-  std::fill_n(frame.work_area.ListingArea(), kListingAreaSize, uint8_t{0});
+  if (uint8_t* listing = frame.work_area.ListingArea())
+    std::fill_n(listing, kListingAreaSize, uint8_t{0});
   frame.work_area.clipboard_end = kClipboardAreaOffset;
 }
 
