@@ -124,7 +124,7 @@ Continuation Backspace(Context& c) {
 
 // The one message for an insertion the text cannot take.
 void ReportTextFull(Context& c) {
-  ShowEditorNotice(c.frame, kTextFullNotice);
+  ShowEditorNotice(c.frame, MessageText(Message::kTextFull, c.frame.language));
 }
 
 Continuation Enter(Context& c) {

@@ -389,12 +389,13 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
     }
     struct stat existing {};
     if (name != frame.current_file_name && stat(name.c_str(), &existing) == 0 &&
-        !AskYesNo(frame, kReplaceExistingQuestion)) {
+        !AskYesNo(frame, MessageText(Message::kReplaceExistingQuestion, frame.language))) {
       return finish(SaveResult::kCancelled);
     }
     target = name;
   }
-  if (ChangedOnDisk(state, target) && !AskYesNo(frame, kChangedOnDiskQuestion)) {
+  if (ChangedOnDisk(state, target) &&
+      !AskYesNo(frame, MessageText(Message::kChangedOnDiskQuestion, frame.language))) {
     return finish(SaveResult::kCancelled);
   }
 

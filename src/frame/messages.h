@@ -42,6 +42,13 @@ enum class Message : uint16_t {
   kRangeReadBackWrong,
   kRangeNoAnswer,
   kNotFound,
+  kTextFull,
+  kNotOpenedDirectory,
+  kNotOpenedNotRegular,
+  kNotOpenedTooLong,
+  kNotOpenedUnreadable,
+  kReplaceExistingQuestion,
+  kChangedOnDiskQuestion,
   kCount
 };
 
@@ -81,6 +88,14 @@ inline constexpr MessageRow kMessageTable[] = {
     {Message::kRangeReadBackWrong,      "READ BACK WRONG",              "READ BACK WRONG"},
     {Message::kRangeNoAnswer,           "NOT WRITTEN: NO ANSWER",       "NOT WRITTEN: NO ANSWER"},
     {Message::kNotFound,                "NOT FOUND",                    "NOT FOUND"},
+    // The editor's notices and the save's questions.
+    {Message::kTextFull,                "TEXT FULL (60000 BYTES): NOT INSERTED", "TEXT FULL (60000 BYTES): NOT INSERTED"},
+    {Message::kNotOpenedDirectory,      "NOT OPENED, A DIRECTORY",      "NOT OPENED, A DIRECTORY"},
+    {Message::kNotOpenedNotRegular,     "NOT OPENED, NOT A FILE",       "NOT OPENED, NOT A FILE"},
+    {Message::kNotOpenedTooLong,        "NOT OPENED, OVER 60000 BYTES", "NOT OPENED, OVER 60000 BYTES"},
+    {Message::kNotOpenedUnreadable,     "NOT OPENED, NOT READABLE",     "NOT OPENED, NOT READABLE"},
+    {Message::kReplaceExistingQuestion, "REPLACE EXISTING FILE?",       "REPLACE EXISTING FILE?"},
+    {Message::kChangedOnDiskQuestion,   "CHANGED ON DISK! SAVE?",       "CHANGED ON DISK! SAVE?"},
 };
 // clang-format on
 
