@@ -25,10 +25,13 @@ void Application::Run(const StartUpOptions& options) {
   EditorLoop(frame_, editor_, assembler_, *this);
 }
 
+// Every source starts with an empty return stack (F8 keeps it).
 bool Application::LinkSetUp() {
+  debugger_.return_stack = ReturnStack{};
   return target_->LinkSetUp();
 }
 bool Application::ReconnectTarget() {
+  debugger_.return_stack = ReturnStack{};
   return target_->ReconnectTarget();
 }
 void Application::ShowLinkReport() {

@@ -1,5 +1,7 @@
 #include "target_connection.h"
 
+#include <string_view>
+
 #include "debugger/target_step_talker.h"
 #include "frame/notices.h"
 #include "frame/screen.h"
@@ -14,6 +16,8 @@ constexpr int kTargetStatusRow = 25;
 constexpr int kTargetStatusWidth = 14;  // "TAVIN -> COM2"
 constexpr uint8_t kTargetStatusAttribute = 0x1F;
 constexpr uint32_t kProbeIntervalTicks = 19;  // about a second
+constexpr std::string_view kNoAnswerNotice = "no answer from the chip \xC4 F8 resets it";
+constexpr std::string_view kStackFullNotice = "return stack full: 125 calls without a return";
 
 }  // namespace
 
@@ -94,7 +98,26 @@ void TargetConnection::DownloadAfterAssembly(std::span<const ProgramRange> range
 }
 
 int TargetConnection::Step(int current_line) {
-  return StepOnTarget(frame_, debugger_, link_, current_line);
+  // A talker that stopped answering is asked first; nothing else is sent to a chip that
+  // may still be in a routine taking bytes for data.
+  if ((frame_.mode_flags & kModeTarget) && !TalkerAnswers()) {
+    StopRun(kNoAnswerNotice);
+    return kStepFailed;
+  }
+  const int result = StepOnTarget(frame_, debugger_, link_, current_line);
+  if (result == kStepStackFull) {
+    StopRun(kStackFullNotice);
+  } else if ((frame_.mode_flags & kModeTarget) && !link_.talker_answering) {
+    last_probe_tick_ = frame_.clock.Ticks();
+    StopRun(kNoAnswerNotice);
+    ShowTargetStatus();
+  }
+  return result;
+}
+
+void TargetConnection::StopRun(std::string_view notice) {
+  frame_.run_state = kRunEditing;
+  ShowNotice(frame_, notice);
 }
 
 void TargetConnection::ResetTarget() {

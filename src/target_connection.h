@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "debugger/debugger.h"
 #include "frame/frame.h"
@@ -45,6 +46,8 @@ class TargetConnection {
   // Whether the talker answers; while it does not, asks it again with "Q" at most about
   // once a second, and brings "TAVIN" back when it does.
   bool TalkerAnswers();
+  // Ends a run or a single step and says why.
+  void StopRun(std::string_view notice);
 
   Frame& frame_;
   DebuggerState& debugger_;

@@ -120,7 +120,7 @@ int JumpIndexed(StepContext& context) {
 // call that leaves the cursor where it is can be stepped again without growing the stack.
 int Call(StepContext& context, uint16_t return_address, uint16_t target) {
   ReturnStack& stack = context.state.return_stack;
-  if (stack.Full()) return kStepFailed;
+  if (stack.Full()) return kStepStackFull;
   const int line = LineOf(context, target, kStepFailed);
   if (line > 0) stack.Push(return_address);
   return line;

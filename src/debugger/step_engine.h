@@ -16,6 +16,7 @@ namespace morva {
 constexpr int kStepStay = 0;        // no line starts with the next address
 constexpr int kStepFailed = -1;     // the exchange failed, or a jump, call or return went nowhere
 constexpr int kStepEmptyLine = -2;  // the cursor line has no code: move one line down
+constexpr int kStepStackFull = -3;  // a call with the return stack full: nothing was sent
 
 // Takes one step from 1-based listing line `current_line`. Returns the line of the next
 // instruction (> 0), kStepEmptyLine for a line without code (nothing is sent),

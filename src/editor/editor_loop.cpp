@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "editor/editor.h"
 #include "frame/key_codes.h"
@@ -25,6 +26,7 @@ constexpr uint8_t kTickFlagLoop = 0x80;
 constexpr uint8_t kTickFlagIdleCount = 0x40;
 constexpr int kIdleSlotsBeforeAssembly = 5;  // assembled when the count goes above this
 constexpr int kStartLineLimit = 8;
+constexpr std::string_view kStepRefusedNotice = "step refused: the source has errors";
 constexpr int64_t kMicrosecondsPerByte = 1042;  // ten bits at 9600 baud
 // A dump (64 bytes, 67 ms at 9600 baud, after a step's reply or a request) is abandoned
 // at a flag tick only when it was asked for in this tick or more before (two whole tick
@@ -107,6 +109,18 @@ void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
   frame.console.WaitUntil(deadline_ms, wait_fds);
 }
 
+// Assembles the pending change and redraws the listing window.
+void AssemblePending(Frame& frame, EditorState& state, AssemblerState& assembler) {
+  state.text_changed = 0;
+  state.idle_count = 0;
+  state.assembly_pending = 0;
+  Assemble(frame, state, assembler);
+  frame.text_attribute = kEditorAttribute;
+  if (state.listing_width != 0) {
+    RedrawListingWindow(frame, state, state.line - state.screen_row + 1);
+  }
+}
+
 // The idle re-assembly: six tick-flag periods without a key after a change.
 void IdleAssemblyCheck(Frame& frame, EditorState& state, AssemblerState& assembler) {
   if (frame.mode_flags == 0 || !state.assembly_pending) return;
@@ -114,15 +128,17 @@ void IdleAssemblyCheck(Frame& frame, EditorState& state, AssemblerState& assembl
     ++state.idle_count;
     state.tick_flags &= static_cast<uint8_t>(~kTickFlagIdleCount);
   }
-  if (state.idle_count > kIdleSlotsBeforeAssembly) {
-    state.text_changed = 0;
-    state.idle_count = 0;
-    state.assembly_pending = 0;
-    Assemble(frame, state, assembler);
-    frame.text_attribute = kEditorAttribute;
-    if (state.listing_width != 0) {
-      RedrawListingWindow(frame, state, state.line - state.screen_row + 1);
-    }
+  if (state.idle_count > kIdleSlotsBeforeAssembly) AssemblePending(frame, state, assembler);
+}
+
+// A step or a run works on the listing: a change still waiting for its assembly is
+// assembled first (its download follows in the next slot, before the step), and a
+// listing from a source with errors is not stepped at all.
+void AssembleBeforeAStep(Frame& frame, EditorState& state, AssemblerState& assembler) {
+  if (frame.mode_flags != 0 && state.assembly_pending) AssemblePending(frame, state, assembler);
+  if (assembler.error_count > 0) {
+    frame.run_state = kRunEditing;
+    ShowNotice(frame, kStepRefusedNotice);
   }
 }
 
@@ -161,6 +177,7 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
       frame.memory_dump_state = static_cast<uint8_t>(hooks.CollectMemory());
     }
     IdleAssemblyCheck(frame, state, assembler);
+    if (frame.run_state != kRunEditing) AssembleBeforeAStep(frame, state, assembler);
 
     // A step starts as soon as the line is free (no dump on its way, no download due)
     // instead of waiting for the next slot; its dump follows the register panel. A run

@@ -13,6 +13,9 @@ int ExecuteInstruction(Frame& frame, TargetLink& link, const CommandRecord& reco
   for (size_t i = 0; i < record.count; ++i) block[2 + i] = record.bytes[i];
   SendBlock(link, port, std::span<const uint8_t>(block, 2 + record.count));
   uint8_t byte = 0;
+  // A missing byte means the talker has stopped answering (an instruction that did not
+  // come back, a board gone): the link is marked so until it answers a probe again.
+  link.talker_answering = false;
   for (size_t i = 0; i < record.count; ++i) {
     if (ReceiveByte(frame, link, port, byte, 2) != 0) return -1;
   }
@@ -20,6 +23,7 @@ int ExecuteInstruction(Frame& frame, TargetLink& link, const CommandRecord& reco
   for (uint8_t& value : reply) {
     if (ReceiveByte(frame, link, port, value, 2) != 0) return -1;
   }
+  link.talker_answering = true;
   link.last_reply = reply;
   frame.memory_dump_state = 1;
   link.memory_count = 0;

@@ -221,7 +221,7 @@ TEST_F(StepEngineTest, CallToAnAddressWithoutLinePushesNothing) {
 TEST_F(StepEngineTest, CallBeyondTheStackCapacityStays) {
   SetListing({"B600 BDB600"});  // a subroutine that calls itself
   for (size_t i = 0; i < kReturnStackCapacity; ++i) ASSERT_EQ(StepAt(1), 1);
-  EXPECT_EQ(StepAt(1), kStepFailed);
+  EXPECT_EQ(StepAt(1), kStepStackFull);
   EXPECT_EQ(state_.return_stack.Depth(), kReturnStackCapacity);
   EXPECT_EQ(state_.return_stack.Top(), 0xB603);
 }

@@ -104,6 +104,7 @@ class RecordingHooks : public EditorHooks {
   }
   int Step() override {
     calls.push_back("Step");
+    if (on_step) on_step();
     return step_result;
   }
   int FileKeyHandler(uint16_t key_code) override {
@@ -124,6 +125,7 @@ class RecordingHooks : public EditorHooks {
   }
 
   std::vector<std::string> calls;
+  std::function<void()> on_step;  // runs inside each step
   bool target_present{false};
   int collect_result{0};
   int step_result{0};

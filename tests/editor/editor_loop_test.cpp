@@ -158,6 +158,43 @@ TEST_F(EditorLoopTest, AKeyTypedDuringARunIsDispatchedNotLost) {
   EXPECT_EQ(std::count(window.begin(), window.end(), 'Z'), 1) << window;
 }
 
+struct StopKeyCase {
+  const char* name;
+  uint16_t key;
+  int line_after;  // the cursor line once the key has been dispatched
+};
+
+void PrintTo(const StopKeyCase& stop, std::ostream* out) {
+  *out << stop.name;
+}
+
+class StopKeyTest : public EditorLoopTest, public ::testing::WithParamInterface<StopKeyCase> {};
+
+// A key pressed while a step talks to the chip is the one read right after the step.
+TEST_P(StopKeyTest, AKeyPressedDuringAStepStopsTheRun) {
+  std::string text = kSource;
+  for (int i = 0; i < 6; ++i) text += "\tNOP\r\n";
+  Open("PROG.ASS", text);  // the cursor starts on line 2, the first with code
+  hooks.step_result = 0;   // and stays there: only the key moves it
+  int steps = 0;
+  hooks.on_step = [&] {
+    if (++steps == 3) console.AddKey(GetParam().key);
+  };
+  console.AddKey(key::kF9);
+  console.SetIdleWaitLimit(30);
+  Run();
+  EXPECT_EQ(frame.run_state, kRunEditing);
+  EXPECT_EQ(hooks.Count("Step"), 3);
+  EXPECT_EQ(state.line, GetParam().line_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StopKeyTest,
+                         ::testing::Values(StopKeyCase{"Esc", key::kEsc, 2},
+                                           StopKeyCase{"F9", key::kF9, 2},
+                                           StopKeyCase{"Up", key::kUp, 1},
+                                           StopKeyCase{"Down", key::kDown, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EditorLoopTest, ARunFollowsATargetBelowTheWindowToItsLastRow) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "\tNOP\r\n";
