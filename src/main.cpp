@@ -29,12 +29,12 @@ void WriteCrashCopy() {
 constexpr char kUsage[] =
     "usage: morva [FILE | COM1 | COM2 | EXT]\n"
     "  a full-screen development environment for the 68HC11 on an 80 x 25 terminal\n"
-    "  FILE          edit this file; an assembler source (*.ASS) opens in the debugger layout\n"
+    "  FILE          edit this file (an assembler source, *.ASS: the debugger layout)\n"
     "  COM1, COM2    the serial port of the board (default COM2)\n"
     "  EXT           open the file browser on *.EXT (its first three letters)\n"
     "  without an argument: the first *.ct or *.ass file of the current directory\n"
     "  --help        this text          --version     the version\n"
-    "environment: MORVA_COM1, MORVA_COM2 (serial devices), MORVA_LANG=de|en (language),\n"
+    "environment: MORVA_COM1, MORVA_COM2 (serial devices), MORVA_LANG=de|en (texts),\n"
     "  MORVA_RAM_READER, MORVA_ASSEMBLER (external tools)\n"
     "exit status: 0 after Alt-X or EXIT, 1 after a fatal error\n";
 

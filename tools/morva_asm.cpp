@@ -42,8 +42,9 @@ constexpr char kUsage[] =
     "  -b FILE.bin   write the object code as raw bytes from the lowest to the highest\n"
     "                address, $FF in the gaps between ranges\n"
     "  --help        this text          --version     the version\n"
-    "errors go to standard error as SOURCE:LINE: Z:NN text (MORVA_LANG=de|en: language)\n"
-    "exit status: 0 without errors, 1 when the source has errors, 2 for a usage or file error\n";
+    "errors go to standard error as SOURCE:LINE: Z:NN text (MORVA_LANG=de|en: texts)\n"
+    "exit status: 0 without errors, 1 when the source has errors, 2 for a usage or\n"
+    "  file error\n";
 
 // A console without a terminal: the assembler only writes error cells into its
 // video memory, and a fatal exit becomes a message and exit status 2.
