@@ -9,6 +9,7 @@
 
 #include "assembler/assembler.h"
 #include "editor/editor.h"
+#include "editor_harness.h"
 #include "frame/buffers.h"
 #include "frame/key_codes.h"
 #include "platform/fake_console.h"
@@ -16,6 +17,8 @@
 namespace {
 
 using namespace morva;
+using fuzzing::NoTargetHooks;
+using fuzzing::ReusedBuffers;
 
 // Keys the editor acts on, reached from the bytes at and above 0x80.
 constexpr uint16_t kExtendedKeys[] = {
@@ -23,49 +26,6 @@ constexpr uint16_t kExtendedKeys[] = {
     key::kHome,     key::kUp,       key::kPgUp, key::kLeft, key::kRight,    key::kEnd,
     key::kDown,     key::kPgDn,     key::kIns,  key::kDel,  key::kShiftF10, key::kCtrlRight,
     key::kCtrlPgDn, key::kCtrlPgUp, key::kF8,   key::kF2,   key::kAltF3,    key::kF3};
-
-class NoTargetHooks : public EditorHooks {
- public:
-  LoadResult LoadFile(const std::string&) override { return LoadResult::kFailed; }
-  SaveResult SaveFile(SaveMode) override { return SaveResult::kNotSaved; }
-  int Step() override { return -2; }
-};
-
-// The three blocks of the run, obtained once and handed to each run's frame cleared to
-// what a fresh start has: a run then costs the editor's work, not 80 KB of allocation.
-struct ReusedBuffers {
-  std::vector<uint8_t> main_block = std::vector<uint8_t>(kSourceBufferSize);
-  std::vector<uint8_t> side_block = std::vector<uint8_t>(kSourceBufferSize);
-  std::vector<uint8_t> work_bytes = std::vector<uint8_t>(kWorkAreaSize);
-
-  // Clears the block, or replaces it when its size or capacity is not the fresh one.
-  static void Refresh(std::vector<uint8_t>& block, size_t size) {
-    if (block.size() != size || block.capacity() != size) {
-      block = std::vector<uint8_t>(size);
-    } else {
-      std::fill(block.begin(), block.end(), uint8_t{0});
-    }
-  }
-
-  // Lends the blocks, cleared, to the frame. A block the editor grew in the last run is
-  // made afresh, so that no run starts with room a fresh start would not have.
-  void LendTo(Frame& frame) {
-    Refresh(main_block, kSourceBufferSize);
-    Refresh(side_block, kSourceBufferSize);
-    Refresh(work_bytes, kWorkAreaSize);
-    main_block[1] = '\n';
-    side_block[1] = '\n';
-    frame.main_buffer.block.swap(main_block);
-    frame.side_buffer.block.swap(side_block);
-    frame.work_area.bytes.swap(work_bytes);
-  }
-  // Takes the blocks back from the frame before it goes.
-  void TakeBackFrom(Frame& frame) {
-    frame.main_buffer.block.swap(main_block);
-    frame.side_buffer.block.swap(side_block);
-    frame.work_area.bytes.swap(work_bytes);
-  }
-};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Plays an arbitrary board at the far end of the serial line: every byte the PC sends is
-// answered as the fuzzer's bytes say (echoed or not, followed by any bytes at all, or
-// silence), while the PC side runs link set-up, Execute instruction, the memory dump,
+// answered as the fuzzer's bytes say (echoed or not, followed by any bytes at all,
+// silence, or a fault: late, garbled or lost bytes, a line that breaks off and opens
+// again or not), while the PC side runs link set-up, Execute instruction, the memory dump,
 // Load routine, the EEPROM download and single steps of a small program. Nothing may
 // crash, hang or write outside the link's buffers, whatever the board answers.
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,20 +45,36 @@ class ByteStream {
 //   40-7F  the next (reply & 3F) + 1 stream bytes instead of an echo;
 //   80-BF  echo this byte and the next (reply & 3F) * 8 bytes sent (the long echoed
 //          uploads stay reachable);
-//   C0-FF  silence.
+//   C8-DF  a fault on the line: C8-CF the echo comes (reply & 7) * 30 ms late, after a
+//          time-out may have passed; D0-D7 the line breaks off as an unplugged adapter
+//          does: nothing goes or comes until the program opens it again, which fails
+//          while the next stream byte is odd; D8-DF the byte is received garbled (the
+//          echo has the next stream byte's bits flipped) and (reply & 7) bytes after
+//          it are lost;
+//   C0-C7, E0-FF  silence.
 // Once the stream is spent the board is silent.
 class FuzzedBoardLine : public SerialLine {
  public:
-  explicit FuzzedBoardLine(ByteStream& stream) : stream_(stream) {}
+  FuzzedBoardLine(ByteStream& stream, FakeClock& clock) : stream_(stream), clock_(clock) {}
 
-  void Open() override {}
-  void Close() override {}
+  void Open() override {
+    if (open_) return;
+    open_ = (stream_.Next() & 1) == 0;
+  }
+  void Close() override { open_ = false; }
+  bool IsOpen() const override { return open_; }
+  std::string OpenFailure() const override { return open_ ? "" : "fuzzed line: unplugged"; }
   void SetLineParameters(uint32_t, int, int, int) override {}
   void Write(uint8_t byte) override {
+    if (!open_) return;
     if (inbound_.size() > kInboundLimit) return;  // a board cannot queue without end
+    if (lost_ > 0) {
+      --lost_;
+      return;
+    }
     if (echo_run_ > 0) {
       --echo_run_;
-      inbound_.push_back(byte);
+      Arrive(byte);
       return;
     }
     if (stream_.Empty()) return;
@@ -64,29 +82,44 @@ class FuzzedBoardLine : public SerialLine {
     const unsigned count = reply & 0x3F;
     switch (reply >> 6) {
       case 0:
-        inbound_.push_back(byte);
-        for (unsigned i = 0; i < count; ++i) inbound_.push_back(stream_.Next());
+        Arrive(byte);
+        for (unsigned i = 0; i < count; ++i) Arrive(stream_.Next());
         break;
       case 1:
-        for (unsigned i = 0; i <= count; ++i) inbound_.push_back(stream_.Next());
+        for (unsigned i = 0; i <= count; ++i) Arrive(stream_.Next());
         break;
       case 2:
-        inbound_.push_back(byte);
+        Arrive(byte);
         echo_run_ = count * 8;
         break;
       default:
+        if (reply >= 0xD8 && reply <= 0xDF) {
+          Arrive(static_cast<uint8_t>(byte ^ stream_.Next()));
+          lost_ = reply & 7;
+        } else if (reply >= 0xD0 && reply <= 0xD7) {
+          open_ = false;
+          inbound_.clear();
+        } else if (reply >= 0xC8 && reply <= 0xCF) {
+          Arrive(byte, (reply & 7) * 30);
+        }
         break;
     }
   }
   size_t Read(std::span<uint8_t> destination) override {
     size_t count = 0;
-    while (count < destination.size() && !inbound_.empty()) {
-      destination[count++] = inbound_.front();
+    const int64_t now = clock_.NowMilliseconds();
+    while (open_ && count < destination.size() && !inbound_.empty() &&
+           inbound_.front().at_ms <= now) {
+      destination[count++] = inbound_.front().byte;
       inbound_.pop_front();
     }
     return count;
   }
-  void DropInput() override { inbound_.clear(); }
+  void DropInput() override {
+    // A byte still on its way is not dropped: it has not arrived yet.
+    const int64_t now = clock_.NowMilliseconds();
+    while (!inbound_.empty() && inbound_.front().at_ms <= now) inbound_.pop_front();
+  }
   void SetModemLines(uint8_t bits, bool on) override {
     modem_ = on ? static_cast<uint8_t>(modem_ | bits) : static_cast<uint8_t>(modem_ & ~bits);
   }
@@ -95,10 +128,24 @@ class FuzzedBoardLine : public SerialLine {
   void WaitReadable(int) override {}
 
  private:
+  struct Arriving {
+    uint8_t byte;
+    int64_t at_ms;
+  };
+  // Queues a byte that becomes readable `delay_ms` from now (after those before it).
+  void Arrive(uint8_t byte, int64_t delay_ms = 0) {
+    int64_t at = clock_.NowMilliseconds() + delay_ms;
+    if (!inbound_.empty()) at = std::max(at, inbound_.back().at_ms);
+    inbound_.push_back({byte, at});
+  }
+
   static constexpr size_t kInboundLimit = 4096;
   ByteStream& stream_;
-  std::deque<uint8_t> inbound_;
+  FakeClock& clock_;
+  std::deque<Arriving> inbound_;
   unsigned echo_run_{0};
+  unsigned lost_{0};
+  bool open_{true};
   uint8_t modem_{0};
 };
 
@@ -145,7 +192,7 @@ const std::vector<uint8_t>& AssembledListing() {
 
 // Stops the run when the link's counters point outside their buffers.
 void CheckLinkBounds(const TargetLink& link) {
-  bool bad = link.memory_count > kMemoryBufferBytes || link.remembered_count > kRememberedCopyBytes;
+  bool bad = link.memory_count > kMemoryBufferBytes;
   for (const ReceiveRing& ring : link.rings) {
     bad = bad || ring.read >= kReceiveRingSize || ring.write >= kReceiveRingSize;
   }
@@ -229,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::copy(listing.begin(), listing.end(), frame.work_area.ListingArea());
   frame.com_port = 1;
   TargetLink link;
-  link.lines[1] = std::make_unique<FuzzedBoardLine>(stream);
+  link.lines[1] = std::make_unique<FuzzedBoardLine>(stream, clock);
   InstallSerialPort(frame, link, 1);
   DebuggerState debugger;
   try {

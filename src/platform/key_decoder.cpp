@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -186,25 +187,59 @@ void AddSymbol(int symbol, uint8_t shift, Events& out) {
 // keyboard has no code for, such as the older mouse reports).
 void AddKey(const TermKeyKey& key, Events& out) {
   uint8_t shift = ShiftBits(key.modifiers);
+  // For some malformed sequences libtermkey hands back a key whose fields it never set:
+  // the type and the symbol are read as numbers, and one outside its enumeration is no
+  // key.
+  int type = 0;
+  std::memcpy(&type, &key.type, sizeof type);
+  if (type != TERMKEY_TYPE_UNICODE && type != TERMKEY_TYPE_FUNCTION &&
+      type != TERMKEY_TYPE_KEYSYM) {
+    return;
+  }
   switch (key.type) {
     case TERMKEY_TYPE_UNICODE:
+      if (key.code.codepoint < 0 || key.code.codepoint > 0x10FFFF) return;
       return AddCharacter(static_cast<char32_t>(key.code.codepoint), shift, out);
     case TERMKEY_TYPE_FUNCTION:
       return AddFunctionKey(key.code.number, shift, out);
-    case TERMKEY_TYPE_KEYSYM:
-      return AddSymbol(key.code.sym, shift, out);
+    case TERMKEY_TYPE_KEYSYM: {
+      int symbol = 0;
+      std::memcpy(&symbol, &key.code.sym, sizeof symbol);
+      if (symbol <= TERMKEY_SYM_NONE || symbol >= TERMKEY_N_SYMS) return;
+      return AddSymbol(symbol, shift, out);
+    }
     default:
       return;
   }
 }
 
-// libtermkey 0.22 reads a CSI sequence with an intermediate byte (ESC [ / H, any of
-// 0x20..0x2F before the final byte) through a table index it does not bound, and
-// crashes. No key is sent that way, so such a sequence is dropped before libtermkey
-// sees it. Returns the length of one at the start of `bytes` (Esc prefixes, which
-// libtermkey takes as Alt of the key after them, count with it), or 0 when they do
-// not start with a complete one. The sequence ends, as libtermkey reads it, at the
-// first byte from 0x40 to 0x7F.
+// True when libtermkey 0.22 would read the CSI sequence with final byte `final` and
+// parameter bytes `body` out of bounds. It indexes a table past its end for a sequence
+// with an intermediate byte (ESC [ / H: any of 0x20..0x2F before the final byte) and
+// crashes; it takes a code point of -1 from a missing first number of CSI u (ESC [ ; 5
+// u) or a missing third of modifyOtherKeys (ESC [ 27 ; 5 ~) and reads before a table,
+// giving a key of an unset symbol. Parameter bytes other than 0x30..0x3F (a control
+// byte, an Esc) make such numbers too. No key is sent in any of these forms.
+bool UnreadableCsi(std::string_view body, uint8_t final) {
+  for (char c : body) {
+    if (static_cast<uint8_t>(c) < 0x30 || static_cast<uint8_t>(c) > 0x3F) return true;
+  }
+  const bool leader = !body.empty() && body[0] >= '<' && body[0] <= '?';
+  if (final == 'u') return !leader && (body.empty() || body[0] < '0' || body[0] > '9');
+  if (final == '~' && body.substr(0, 3) == "27;") {
+    // 27;modifiers;code: the code must be there.
+    const size_t second = body.find(';', 3);
+    return second == std::string_view::npos || second + 1 >= body.size() ||
+           body[second + 1] < '0' || body[second + 1] > '9';
+  }
+  return false;
+}
+
+// Returns the length of a CSI sequence that libtermkey cannot read safely (see
+// UnreadableCsi) at the start of `bytes` (Esc prefixes, which libtermkey takes as Alt of
+// the key after them, count with it), or 0 when they do not start with a complete one.
+// Such a sequence is dropped before libtermkey sees it. The sequence ends, as
+// libtermkey reads it, at the first byte from 0x40 to 0x7F.
 size_t UnsafeSequenceLength(std::string_view bytes) {
   size_t start = 0;
   while (start + 1 < bytes.size() && bytes[start] == '\x1b' && bytes[start + 1] != '[') ++start;
@@ -216,11 +251,11 @@ size_t UnsafeSequenceLength(std::string_view bytes) {
   } else {
     return 0;
   }
-  bool intermediate = false;
   for (size_t k = body; k < bytes.size(); ++k) {
     auto byte = static_cast<uint8_t>(bytes[k]);
-    if (byte >= 0x40 && byte < 0x80) return intermediate ? k + 1 : 0;
-    if (byte >= 0x20 && byte <= 0x2F) intermediate = true;
+    if (byte >= 0x40 && byte < 0x80) {
+      return UnreadableCsi(bytes.substr(body, k - body), byte) ? k + 1 : 0;
+    }
   }
   return 0;
 }
@@ -421,9 +456,9 @@ void KeyDecoder::Flush() {
 
 void KeyDecoder::Drain(bool force) {
   incomplete_ = false;
-  TermKeyKey key;
   for (;;) {
     DropUnsafeSequences();
+    TermKeyKey key{};
     TermKeyResult result = termkey_getkey(termkey_, &key);
     if (result == TERMKEY_RES_AGAIN && force) result = termkey_getkey_force(termkey_, &key);
     ForgetConsumedBytes();

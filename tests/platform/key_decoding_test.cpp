@@ -195,9 +195,10 @@ TEST(KeyDecoding, LongPasteIsDecodedWhole) {
   EXPECT_EQ(DecodeKeys(text).size(), 1000u);
 }
 
-// A CSI sequence with an intermediate byte is no key (libtermkey 0.22 crashes on it):
-// it is dropped, whatever surrounds it, and the keys around it arrive.
-TEST(KeyDecoding, CsiSequencesWithAnIntermediateByteAreDropped) {
+// A CSI sequence that libtermkey 0.22 cannot read safely is no key (one with an
+// intermediate byte crashes it): it is dropped, whatever surrounds it, and the keys
+// around it arrive.
+TEST(KeyDecoding, CsiSequencesLibtermkeyCannotReadAreDropped) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -211,6 +212,11 @@ TEST(KeyDecoding, CsiSequencesWithAnIntermediateByteAreDropped) {
       {"Esc prefix", "\x1b\x1b[/H"},
       {"two Esc prefixes", "\x1b\x1b\x1b\x9b/P"},
       {"control byte inside", "\x1b[\x01/C"},
+      // libtermkey reads before a table for these and gives a key of an unset symbol.
+      {"CSI u without a code", "\x1b[;5u"},
+      {"CSI u with a control byte among its numbers", "\x1b[1\x01;5u"},
+      {"modifyOtherKeys without a code", "\x1b[27;5~"},
+      {"modifyOtherKeys with an empty code", "\x1b[27;5;~"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +224,17 @@ TEST(KeyDecoding, CsiSequencesWithAnIntermediateByteAreDropped) {
     std::vector<uint16_t> codes;
     for (const KeyEvent& e : events) codes.push_back(e.code);
     EXPECT_EQ(codes, (std::vector<uint16_t>{'a', 'b'}));
+  }
+}
+
+// For these bytes libtermkey hands back a key whose type it never set (found by the
+// terminal fuzzer; the sanitizers see the read of the unset field).
+TEST(KeyDecoding, AKeyLibtermkeyLeftUnsetIsNoKey) {
+  const std::string bytes =
+      "\x1bO\x1b[=64;PM\x1b[<64;P\x1b"
+      "2\xd0";
+  for (const KeyEvent& e : DecodeKeys(";5\x11" + bytes)) {
+    EXPECT_TRUE(e.code < 0x200 || e.code == kPasteKeyCode || IsMouseEvent(e)) << e.code;
   }
 }
 
