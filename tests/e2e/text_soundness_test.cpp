@@ -515,3 +515,60 @@ TEST_F(EndToEndTest, F11RedrawsThePanelsWithTheirValuesAndCaptions) {
 
 }  // namespace
 }  // namespace morva::testing
+
+namespace morva::testing {
+namespace {
+
+constexpr char kAltFiles[] =
+    "\x1b"
+    "f";
+
+class SaveWithNameTest : public EndToEndTest {
+ protected:
+  void OpenNotes() {
+    StartMorva({"NOTES.TXT"});
+    ASSERT_TRUE(session->WaitForText("Notes on the examples", 15000)) << Screen();
+  }
+  // Files menu, Save with Name; the field starts with the current name.
+  void SaveWithName(const std::string& name) {
+    session->Send(kAltFiles);
+    ASSERT_TRUE(session->WaitForText("Save with Name", 10000)) << Screen();
+    session->Send("u");
+    ASSERT_TRUE(session->WaitForText("NOTES.TXT", 10000)) << Screen();
+    session->Pump(200);
+    for (int i = 0; i < 9; ++i) session->Send(keys::kBackspace);
+    session->Send(name);
+    session->Send(keys::kEnter);
+  }
+};
+
+TEST_F(SaveWithNameTest, ALongNameWithBlanksIsWrittenAndShownInTheTitleAtOnce) {
+  OpenNotes();
+  const std::string notes = ReadFile("NOTES.TXT");
+  SaveWithName("my notes on the examples.txt");
+  ASSERT_TRUE(
+      session->WaitFor([&] { return ReadFile("my notes on the examples.txt") == notes; }, 10000))
+      << Screen();
+  // The title field runs from column 50 up to the status at column 61.
+  EXPECT_TRUE(WaitForCells(50, 1, "my notes on")) << Screen();
+}
+
+TEST_F(SaveWithNameTest, AnotherExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  OpenNotes();
+  WriteFile("OTHER.TXT", "keep me\n");
+  SaveWithName("OTHER.TXT");
+  ASSERT_TRUE(session->WaitForText("REPLACE EXISTING FILE?", 10000)) << Screen();
+  session->Send("n");
+  session->Pump(500);
+  EXPECT_EQ(ReadFile("OTHER.TXT"), "keep me\n");
+  EXPECT_TRUE(WaitForCells(50, 1, "NOTES.TXT")) << Screen();
+  const std::string notes = ReadFile("NOTES.TXT");
+  SaveWithName("OTHER.TXT");
+  ASSERT_TRUE(session->WaitForText("REPLACE EXISTING FILE?", 10000)) << Screen();
+  session->Send("y");
+  EXPECT_TRUE(session->WaitFor([&] { return ReadFile("OTHER.TXT") == notes; }, 10000)) << Screen();
+  EXPECT_TRUE(WaitForCells(50, 1, "OTHER.TXT")) << Screen();
+}
+
+}  // namespace
+}  // namespace morva::testing
