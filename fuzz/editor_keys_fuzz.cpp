@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "assembler/assembler.h"
@@ -25,7 +26,8 @@ constexpr uint16_t kExtendedKeys[] = {
     key::kAltM,     key::kF4,       key::kF7,   key::kF9,   key::kF10,      key::kF11,
     key::kHome,     key::kUp,       key::kPgUp, key::kLeft, key::kRight,    key::kEnd,
     key::kDown,     key::kPgDn,     key::kIns,  key::kDel,  key::kShiftF10, key::kCtrlRight,
-    key::kCtrlPgDn, key::kCtrlPgUp, key::kF8,   key::kF2,   key::kAltF3,    key::kF3};
+    key::kCtrlPgDn, key::kCtrlPgUp, key::kF8,   key::kF2,   key::kAltF3,    key::kF3,
+    key::kCtrlZ,    key::kCtrlR,    key::kPaste};
 
 }  // namespace
 
@@ -47,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t code = byte;
     if (byte >= 0x80) code = kExtendedKeys[byte % std::size(kExtendedKeys)];
     if (code == 0) continue;
+    if (code == key::kPaste) {
+      // A bracketed paste of the input's next bytes, as the terminal would deliver it.
+      const size_t length = std::min<size_t>(size - i - 2, data[i + 1] * 4u);
+      console.AddPaste(std::string(reinterpret_cast<const char*>(data + i + 2), length));
+      continue;
+    }
     // Pauses now and then let the idle re-assembly run between keys.
     console.AddKey(code, shift, clock.NowMilliseconds() + (data[i + 1] >> 4) * 120 * (i / 2));
   }

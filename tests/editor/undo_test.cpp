@@ -99,6 +99,18 @@ TEST_F(UndoTest, ABracketedPasteIsOneStep) {
   EXPECT_EQ(state.modified, 0);
 }
 
+// A paste that would take the text past what a load accepts is refused whole, and says so.
+TEST_F(UndoTest, ABracketedPastePastTheLimitIsRefusedWhole) {
+  CurrentBuffer(frame, state).block.resize(kSourceBlockMax, 0);
+  const std::string text(kTextLengthMax - 100, 'y');
+  Loaded(text + "\n");
+  console.AddPaste(std::string(200, 'p'));
+  Key(console.ReadKey().code);
+  EXPECT_EQ(File(), text + "\n");
+  EXPECT_TRUE(frame.notice_shown);
+  EXPECT_EQ(state.modified, 0);
+}
+
 TEST_F(UndoTest, ACompoundEditIsOneStepAndNests) {
   Loaded("LOOP LOOP\n");
   BeginEditStep(frame, state);
