@@ -111,6 +111,28 @@ TEST_F(UndoTest, ABracketedPastePastTheLimitIsRefusedWhole) {
   EXPECT_EQ(state.modified, 0);
 }
 
+// The LF added behind a last line without one is not the file's: a block through it
+// copies only the file's bytes, and the text left ends as the file then does.
+TEST_F(UndoTest, ABlockThroughTheAddedLineEndTakesOnlyTheFilesBytes) {
+  Loaded("a\nbc");
+  ASSERT_TRUE(state.added_line_end);
+  state.block_start = state.text_start + 2;
+  state.block_end = state.text_end;
+  Key(key::kCtrlX);
+  EXPECT_EQ(File(), "a\n");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(frame.work_area.ClipboardArea()),
+                        frame.work_area.clipboard_end - kClipboardAreaOffset),
+            "bc");
+  state.line = 1;
+  state.column = 1;
+  Key(key::kCtrlV);
+  EXPECT_EQ(File(), "bca\n");
+  Key(key::kCtrlZ);
+  Key(key::kCtrlZ);
+  EXPECT_EQ(File(), "a\nbc");
+  EXPECT_EQ(state.modified, 0);
+}
+
 TEST_F(UndoTest, ACompoundEditIsOneStepAndNests) {
   Loaded("LOOP LOOP\n");
   BeginEditStep(frame, state);
