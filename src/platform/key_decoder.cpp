@@ -419,7 +419,38 @@ void KeyDecoder::PushKeys(std::string_view bytes) {
   if (!pending_.empty()) incomplete_ = true;
 }
 
-void KeyDecoder::PushToTermkey(std::string_view bytes) {
+void KeyDecoder::PushToTermkey(std::string_view incoming) {
+  // A byte from 0x80 to 0x9F that does not continue a UTF-8 character is a C1 control.
+  // libtermkey takes 0x9B as CSI (and 0x8F, 0x90, 0x9D as SS3, DCS, OSC) wherever its
+  // own reading of the bytes puts a key's start, which the checks above cannot follow:
+  // these four go to it in their 7-bit forms (ESC [ ...), the other C1 bytes not at all.
+  std::string kept;
+  kept.reserve(incoming.size());
+  for (char c : incoming) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x80 && byte <= 0xBF && utf8_continuations_ > 0) {
+      --utf8_continuations_;
+    } else {
+      utf8_continuations_ = byte >= 0xC2 && byte <= 0xDF   ? 1
+                            : byte >= 0xE0 && byte <= 0xEF ? 2
+                            : byte >= 0xF0 && byte <= 0xF4 ? 3
+                                                           : 0;
+      if (byte >= 0x80 && byte <= 0x9F) {
+        const char seven_bit = byte == 0x9B   ? '['
+                               : byte == 0x8F ? 'O'
+                               : byte == 0x90 ? 'P'
+                               : byte == 0x9D ? ']'
+                                              : '\0';
+        if (seven_bit != '\0') {
+          kept.push_back('\x1b');
+          kept.push_back(seven_bit);
+        }
+        continue;
+      }
+    }
+    kept.push_back(c);
+  }
+  std::string_view bytes = kept;
   while (!bytes.empty()) {
     size_t taken = termkey_push_bytes(termkey_, bytes.data(), bytes.size());
     if (taken == 0 || taken == static_cast<size_t>(-1)) {

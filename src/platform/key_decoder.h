@@ -57,7 +57,8 @@ class KeyDecoder {
   std::deque<KeyEvent> ready_;
   std::string pending_;  // the start of a mouse report whose rest has not come yet
   bool incomplete_{false};
-  std::string marker_start_;  // the start of what may be a paste's start marker
+  int utf8_continuations_{0};  // bytes still to come of the UTF-8 character begun
+  std::string marker_start_;   // the start of what may be a paste's start marker
   bool in_paste_{false};
   std::string paste_;  // the paste being received
   std::deque<std::string> pastes_;

@@ -2,6 +2,7 @@
 // CSI u) decoded to the PC keyboard's KeyCodes and shift states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,23 @@ TEST(KeyDecoding, AnIntermediateSequenceSplitAcrossReadsIsDropped) {
   std::vector<uint16_t> codes;
   while (std::optional<KeyEvent> event = decoder.Next()) codes.push_back(event->code);
   EXPECT_EQ(codes, (std::vector<uint16_t>{'x', 328}));
+}
+
+TEST(KeyDecoding, AC1CsiAfterAUtf8CharacterIsReadAsEscBracket) {
+  // libtermkey took this 9B for a CSI of its own and crashed on the "/".
+  std::vector<KeyEvent> events = DecodeKeys(
+      "[\x9b\xbd\x9b/Hx\xe0\xac\xbd\x9b/H\x9b"
+      "Ay");
+  std::vector<uint16_t> codes;
+  for (const KeyEvent& e : events) codes.push_back(e.code);
+  ASSERT_GE(codes.size(), 4u);
+  EXPECT_EQ(codes.front(), '[');
+  EXPECT_EQ(codes[codes.size() - 2], 328);  // 9B A is Up, as ESC [ A
+  EXPECT_EQ(codes.back(), 'y');
+  // After the UTF-8 character the 9B starts a sequence with an intermediate: dropped.
+  const auto x = std::find(codes.begin(), codes.end(), uint16_t{'x'});
+  ASSERT_NE(x, codes.end());
+  EXPECT_EQ(codes.end() - x, 4);  // x, the character, Up, y
 }
 
 TEST(KeyDecoding, A9bByteInsideUtf8IsNoSequenceStart) {
