@@ -235,6 +235,19 @@ bool UnreadableCsi(std::string_view body, uint8_t final) {
   return false;
 }
 
+// The length of the CSI sequence at the start of `bytes` (after Esc prefixes), up to
+// and with its final byte; 0 when they start with none or it is not complete.
+size_t CsiLength(std::string_view bytes) {
+  size_t start = 0;
+  while (start + 1 < bytes.size() && bytes[start] == '\x1b' && bytes[start + 1] != '[') ++start;
+  if (start + 1 >= bytes.size() || bytes[start] != '\x1b' || bytes[start + 1] != '[') return 0;
+  for (size_t k = start + 2; k < bytes.size(); ++k) {
+    auto byte = static_cast<uint8_t>(bytes[k]);
+    if (byte >= 0x40 && byte < 0x80) return k + 1;
+  }
+  return 0;
+}
+
 // Returns the length of a CSI sequence that libtermkey cannot read safely (see
 // UnreadableCsi) at the start of `bytes` (Esc prefixes, which libtermkey takes as Alt of
 // the key after them, count with it), or 0 when they do not start with a complete one.
@@ -490,9 +503,24 @@ void KeyDecoder::Drain(bool force) {
   for (;;) {
     DropUnsafeSequences();
     TermKeyKey key{};
+    const std::string before = held_;
     TermKeyResult result = termkey_getkey(termkey_, &key);
     if (result == TERMKEY_RES_AGAIN && force) result = termkey_getkey_force(termkey_, &key);
     ForgetConsumedBytes();
+    int type = 0;  // read as a number: libtermkey may leave it unset (see AddKey)
+    std::memcpy(&type, &key.type, sizeof type);
+    if (result == TERMKEY_RES_KEY && type == TERMKEY_TYPE_UNKNOWN_CSI) {
+      // libtermkey takes only the introducer of a CSI it does not know and skips the
+      // rest before the next key, where the check of the held bytes would not look:
+      // the rest is dropped here instead.
+      const size_t length = CsiLength(before);
+      if (length > before.size() - held_.size()) {
+        held_ = before.substr(length);
+        termkey_destroy(termkey_);
+        StartTermKey();
+        if (!held_.empty()) termkey_push_bytes(termkey_, held_.data(), held_.size());
+      }
+    }
     if (result == TERMKEY_RES_KEY) {
       AddKey(key, ready_);
       continue;

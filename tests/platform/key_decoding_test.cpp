@@ -265,6 +265,15 @@ TEST(KeyDecoding, AC1CsiAfterAUtf8CharacterIsReadAsEscBracket) {
   EXPECT_EQ(codes.end() - x, 4);  // x, the character, Up, y
 }
 
+TEST(KeyDecoding, ASequenceAfterACsiLibtermkeyDoesNotKnowIsCheckedToo) {
+  // libtermkey takes the ESC [ of "ESC [ I" alone and skips the I before the next key;
+  // the sequence with an intermediate byte after it must still be dropped.
+  std::vector<KeyEvent> events = DecodeKeys("a\x1b[I\x1b[/\x03H\x1b[/Ab");
+  std::vector<uint16_t> codes;
+  for (const KeyEvent& e : events) codes.push_back(e.code);
+  EXPECT_EQ(codes, (std::vector<uint16_t>{'a', 'b'}));
+}
+
 TEST(KeyDecoding, A9bByteInsideUtf8IsNoSequenceStart) {
   // U+00DB is C3 9B: the 9B continues the character, and "/H" are two typed keys.
   std::vector<KeyEvent> events = DecodeKeys("\xc3\x9b/H");
