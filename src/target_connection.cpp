@@ -21,8 +21,14 @@ constexpr std::string_view kStackFullNotice = "return stack full: 125 calls with
 
 }  // namespace
 
+// A board that answers with an older talker gets this program's talker, rewritten in
+// place; should that fail half way, the second set-up finds no talker and uploads it
+// through the bootloader.
 bool TargetConnection::LinkSetUp() {
-  const bool present = morva::LinkSetUp(frame_, link_);
+  bool present = morva::LinkSetUp(frame_, link_);
+  if (present && EnsureCurrentTalker(frame_, link_) != 0) {
+    present = morva::LinkSetUp(frame_, link_) && EnsureCurrentTalker(frame_, link_) == 0;
+  }
   // Whatever the chip held before belongs to another run or another board.
   ForgetChipContents(link_);
   link_.talker_answering = present;

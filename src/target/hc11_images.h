@@ -1,8 +1,10 @@
 // The 68HC11 programs the link puts on the chip, assembled at build time from the
 // sources in hc11/: the talker (first page of the EEPROM), the EEPROM loader (sent
-// through the bootloader), the EEPROM writer and the RAM clear (both loaded at $0050
-// with the talker's "L" command), and the memory reader (loaded the same way, with the
-// range it sends written into its operands).
+// through the bootloader), and the routines loaded at $0050 with the talker's "L"
+// command: the EEPROM writer, the RAM clear, the memory reader (with the range it sends
+// written into its operands), the talker installer (rewrites the talker's page and
+// starts the new talker), the memory writer (RAM and registers) and the go routine
+// (stop handler for a program run at full speed).
 #pragma once
 
 #include <cstddef>
@@ -15,14 +17,23 @@ constexpr size_t kBootloaderDownloadBytes = 256;  // the loader always goes as 2
 constexpr uint16_t kLoadArea = 0x0050;            // where "L" puts a routine
 constexpr uint16_t kLoadAreaEnd = 0x00A6;         // last byte a loaded routine may use
 constexpr size_t kTalkerPageBytes = 256;
-constexpr uint8_t kTalkerTakenEntry = 0x79;  // returns "B"
-constexpr uint8_t kTalkerNextEntry = 0x84;   // returns "N"
+constexpr uint8_t kTalkerTakenEntry = 0xBB;  // returns "B"
+constexpr uint8_t kTalkerNextEntry = 0xC6;   // returns "N"
+constexpr uint8_t kTalkerStopEntry = 0xEC;   // the go routine's way back
+constexpr uint8_t kTalkerVersion = 2;        // what this talker answers to "V"
+// The talker's register frame after a restart ($00BD-$00C3) lies below the SCI
+// pseudo-vector at $00C4; the user's SP is then $00C3.
+constexpr uint16_t kTalkerFrameAfterRestart = 0x00BD;
+constexpr uint16_t kGoRoutineEnd = 0x009C;  // the go routine stays below the count byte
 
 std::span<const uint8_t> TalkerImage();
 std::span<const uint8_t> EepromLoaderImage();
 std::span<const uint8_t> EepromWriterImage();
 std::span<const uint8_t> RamClearImage();
 std::span<const uint8_t> MemoryReaderImage();
+std::span<const uint8_t> TalkerInstallerImage();
+std::span<const uint8_t> MemoryWriterImage();
+std::span<const uint8_t> GoRoutineImage();
 
 // Where the memory reader holds the first address (high byte, low byte) and the count.
 constexpr size_t kReaderAddressOffset = 2;

@@ -46,6 +46,24 @@ constexpr size_t kRegisterReplyBytes = 8;
 constexpr size_t kMemoryReplyBytes = 64;
 constexpr size_t kMemoryBufferBytes = 80;
 
+// Version 2 of the talker answers these as well; the first talker ignores "V" (an
+// unknown command letter) and so gives no answer to the probe.
+//   "V"               -> "V", version
+//   "M", lo, hi       -> 64 bytes from hi:lo; the dump address becomes hi:lo, so
+//                        every later "I" reply carries that area
+//   "I", $80 + n, ... -> executes like "I"; the reply is the letter, the seven frame
+//                        bytes and the user's SP (high, low), without the dump
+// The go routine (loaded with "L") adds the stop report of a program run at full
+// speed: PC high, PC low, the seven frame bytes, SP high, SP low. Writing memory
+// and the EEPROM stays with routines loaded with "L" (memory writer, EEPROM writer).
+// Budget: the talker's page holds 256 bytes; version 2 uses 254.
+constexpr uint8_t kCommandVersion = 'V';
+constexpr uint8_t kCommandDumpAt = 'M';
+constexpr uint8_t kCountWithoutDump = 0x80;
+constexpr uint8_t kStopRequest = 0x1B;  // any byte the talker ignores; Esc
+constexpr size_t kExecuteWithoutDumpReplyBytes = kRegisterReplyBytes + 2;
+constexpr size_t kStopReportBytes = 2 + 7 + 2;
+
 // One "I" command: letter, count (1 to 5) and the instruction's bytes.
 struct CommandRecord {
   uint8_t letter{kCommandExecute};
@@ -73,6 +91,10 @@ struct TargetLink {
   bool talker_answering{false};  // the last exchange with the talker came back
 
   RegisterReply last_reply{};  // registers of the last complete "I" reply
+  int talker_version{0};       // 0 unknown, 1 the first talker, 2 and up from "V"
+  uint16_t last_sp{0};         // the user's SP from the last reply that carried it
+  std::array<uint8_t, kStopReportBytes> stop_report{};
+  size_t stop_count{0};  // bytes of the stop report received so far
   std::array<uint8_t, kMemoryBufferBytes> memory{};
   size_t memory_count{0};  // bytes of the current memory reply received so far
 
@@ -181,6 +203,48 @@ int LoadRoutine(Frame& frame, TargetLink& link, std::span<const uint8_t> code);
 // Start-up exchange: clears the chip's RAM $0000-$004F and executes one NOP; returns the
 // result of Execute instruction (0 with link.last_reply for the first display, or -1).
 int StartupExchange(Frame& frame, TargetLink& link);
+
+// ---- Talker version 2 -----------------------------------------------------------------
+
+// Asks the talker for its version ("V"). Returns it (kept in link.talker_version), or 1
+// for the first talker, which does not answer.
+int ProbeTalkerVersion(Frame& frame, TargetLink& link);
+// Rewrites the talker's page with this program's talker through the talker installer
+// and probes the new one. Returns 0 when the new talker answers with kTalkerVersion,
+// 1 otherwise (also for a CONFIG that places the EEPROM nowhere known).
+int InstallTalker(Frame& frame, TargetLink& link);
+// Asks with "V" and installs this program's talker when the board holds an older one.
+// Returns 0 when the talker on the board is current afterwards.
+int EnsureCurrentTalker(Frame& frame, TargetLink& link);
+// Returns the first address of the chip's EEPROM from TargetConfig, or 0 when unknown.
+uint16_t EepromStart(const TargetLink& link);
+// Returns whether the address lies in the chip's EEPROM.
+bool InEeprom(const TargetLink& link, uint16_t address);
+// Executes like Execute instruction, but the reply carries the user's SP instead of the
+// dump (link.last_reply, link.last_sp). Returns 0, or -1 as Execute instruction. Needs
+// version 2.
+int ExecuteWithoutDump(Frame& frame, TargetLink& link, const CommandRecord& record);
+// Asks for 64 bytes from any address ("M"); the caller collects them like a dump.
+void RequestMemoryAt(Frame& frame, TargetLink& link, uint16_t address);
+// Reads `count` (at most 64) bytes from the address into `destination`. Returns 0, or 1
+// when they did not all come.
+int ReadMemory(Frame& frame, TargetLink& link, uint16_t address, std::span<uint8_t> destination);
+// Writes the bytes at the address: RAM and the register block with the memory writer,
+// the EEPROM with the EEPROM writer, each byte read back. Returns 0, or 1 when a
+// routine could not be loaded, the chip stopped answering or a byte read back wrong.
+// At most 255 bytes; nothing is shown on screen.
+int WriteMemory(Frame& frame, TargetLink& link, uint16_t address, std::span<const uint8_t> bytes);
+// Loads the go routine and starts the user's program at the address with the user's
+// registers. Returns 0 once the start command is echoed (the stop report comes later),
+// or 1.
+int StartProgram(Frame& frame, TargetLink& link, uint16_t address);
+// Takes in what has arrived of the stop report. Returns 1 while incomplete, 0 when
+// complete: then link.last_reply holds the registers (letter "N"), link.last_sp the SP.
+int CollectStopReport(Frame& frame, TargetLink& link);
+// The stopped PC of a complete stop report.
+uint16_t StopReportPc(const TargetLink& link);
+// Asks a running program to stop: one byte that raises the SCI interrupt.
+void RequestStop(Frame& frame, TargetLink& link);
 
 // ---- EEPROM download ----------------------------------------------------------------
 

@@ -104,3 +104,34 @@ TEST(Sci, receive_interrupt_goes_through_the_pseudo_vector_at_00c4) {
 
 }  // namespace
 }  // namespace morva::sim
+
+namespace morva::sim {
+namespace {
+
+// A byte waiting with RIE set interrupts only while I is clear: masked, the program
+// spins on and the byte stays in SCDR; clearing I takes the interrupt at once.
+TEST(Sci, receive_interrupt_waits_while_interrupts_are_masked) {
+  SpinningBoard sim;
+  sim.board.ram()[0xC4] = 0x7E;  // $00C4: JMP $0090
+  sim.board.ram()[0xC5] = 0x00;
+  sim.board.ram()[0xC6] = 0x90;
+  sim.board.ram()[0x90] = 0x20;  // BRA *
+  sim.board.ram()[0x91] = 0xFE;
+  sim.board.cpu().regs.sp = 0x00FF;
+  sim.SetRegister(0x2B, 0x30);
+  sim.SetRegister(0x2D, 0x2C);  // RIE, TE, RE
+  sim.board.cpu().regs.ccr = kFlagI;
+  sim.HostSend({0x1B}, 9600);
+  sim.WaitMs(3);
+  EXPECT_EQ(sim.board.cpu().regs.pc, 0x0080);
+  EXPECT_EQ(sim.board.cpu().regs.sp, 0x00FF);
+  EXPECT_TRUE(sim.Register(0x2E) & 0x20);  // RDRF still set
+  sim.board.cpu().regs.ccr = 0;
+  sim.WaitMs(0.1);
+  EXPECT_EQ(sim.board.cpu().regs.pc, 0x0090);
+  EXPECT_EQ(sim.board.cpu().regs.sp, 0x00FF - 9);
+  EXPECT_TRUE(sim.board.cpu().regs.ccr & kFlagI);  // the handler runs masked
+}
+
+}  // namespace
+}  // namespace morva::sim

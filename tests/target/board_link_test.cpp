@@ -15,6 +15,7 @@
 #include "frame/screen.h"
 #include "hc11sim_runner.h"
 #include "platform/system_clock.h"
+#include "target/first_talker.h"
 #include "target/live_console.h"
 #include "target/target.h"
 
@@ -76,7 +77,7 @@ TEST_F(BoardLink, UploadsTheTalkerIntoAFreshEepromAndFindsItAgain) {
   StartBoard({});
   ASSERT_TRUE(SetUp_Link());
   EXPECT_TRUE(ScreenShows("!!!   UPLOAD OKAY    !!!"));
-  EXPECT_TRUE(ScreenShows("bytes = 210"));
+  EXPECT_TRUE(ScreenShows("bytes = " + std::to_string(TalkerImage().size())));
   EXPECT_EQ(sim_->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size())), Talker());
   EXPECT_EQ(link_.target_config & 0xF0, 0x00);
 
@@ -84,6 +85,30 @@ TEST_F(BoardLink, UploadsTheTalkerIntoAFreshEepromAndFindsItAgain) {
   ClearScreen(frame_.video(), 0x07);
   ASSERT_TRUE(SetUp_Link());
   EXPECT_FALSE(ScreenShows("UPLOAD OKAY"));
+}
+
+// A board set up before the second talker holds the first one: "V" gets no answer,
+// the installer rewrites the page in place, and the new talker answers.
+TEST_F(BoardLink, ABoardWithTheFirstTalkerIsUpgradedInPlace) {
+  StartBoard({});
+  ASSERT_TRUE(sim_->WriteMemory(0xB600, std::vector<uint8_t>(std::begin(testing::kFirstTalker),
+                                                             std::end(testing::kFirstTalker))));
+  SetLineParameters(link_, 1, 9600, 8, 0, 1);
+  InstallSerialPort(frame_, link_, 1);
+  ASSERT_EQ(ResetPrompt(frame_, link_, 10, 5, 0x00, 1), 0);
+  SetLineParameters(link_, 1, 9600, 8, 0, 1);
+  ASSERT_TRUE(SetUp_Link());
+  EXPECT_FALSE(ScreenShows("UPLOAD OKAY"));  // the first talker answered "Q"
+  EXPECT_EQ(ProbeTalkerVersion(frame_, link_), 1);
+  EXPECT_EQ(EnsureCurrentTalker(frame_, link_), 0);
+  EXPECT_EQ(link_.talker_version, kTalkerVersion);
+  EXPECT_EQ(sim_->ReadMemory(0xB600, static_cast<unsigned>(TalkerImage().size())), Talker());
+  // A current talker is left alone.
+  EXPECT_EQ(EnsureCurrentTalker(frame_, link_), 0);
+  CommandRecord nop;
+  nop.count = 1;
+  nop.bytes[0] = 0x01;
+  EXPECT_EQ(ExecuteInstruction(frame_, link_, nop), 0);
 }
 
 TEST_F(BoardLink, SwitchesTheEepromOnFirstWhenConfigHasItOff) {
@@ -125,7 +150,7 @@ TEST_F(BoardLink, RetriesBytesThatDoNotTakeAndGivesUpWhenTheyNeverDo) {
   // spent retry counter keeps the next byte's echo from coming in time.
   StartBoard({.program_threshold_ms = 3.5});
   EXPECT_FALSE(LinkSetUp(frame_, link_));
-  EXPECT_TRUE(ScreenShows("config = 0D bytes = 210"));
+  EXPECT_TRUE(ScreenShows("config = 0D bytes = " + std::to_string(TalkerImage().size())));
   EXPECT_FALSE(ScreenShows("UPLOAD OKAY"));
   std::string status = sim_->Status();
   auto at = status.find("short_pulses=");
@@ -298,6 +323,110 @@ TEST_F(TalkerOnBoard, DownloadsOnlyTheUserAreaAndOnlyWhenChanged) {
   nop.count = 1;
   nop.bytes[0] = 0x01;
   EXPECT_EQ(ExecuteInstruction(frame_, link_, nop), 0);
+}
+
+TEST_F(TalkerOnBoard, AnswersTheVersionProbe) {
+  EXPECT_EQ(ProbeTalkerVersion(frame_, link_), kTalkerVersion);
+  EXPECT_EQ(link_.talker_version, kTalkerVersion);
+}
+
+TEST_F(TalkerOnBoard, DumpsAnyAddressAndLaterRepliesCarryIt) {
+  std::array<uint8_t, 16> bytes{};
+  ASSERT_EQ(ReadMemory(frame_, link_, 0xB600, bytes), 0);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+            std::vector<uint8_t>(TalkerImage().begin(), TalkerImage().begin() + 16));
+  // The boot ROM's vectors, read back from the top of its page.
+  ASSERT_EQ(ReadMemory(frame_, link_, 0xBFF6, std::span<uint8_t>(bytes.data(), 4)), 0);
+  EXPECT_EQ(bytes[0], 0x00);
+  EXPECT_EQ(bytes[1], 0xF4);  // SWI -> the pseudo-vector at $00F4
+  ASSERT_EQ(Execute({0x01}), 0);
+  EXPECT_TRUE(std::equal(link_.memory.begin(), link_.memory.begin() + 4, bytes.begin()));
+}
+
+TEST_F(TalkerOnBoard, ExecutesWithoutTheDumpAndReportsTheStackPointer) {
+  CommandRecord record;
+  record.count = 2;
+  record.bytes = {0x86, 0x42};  // LDAA #$42
+  ASSERT_EQ(ExecuteWithoutDump(frame_, link_, record), 0);
+  EXPECT_EQ(link_.last_reply[0], 'N');
+  EXPECT_EQ(link_.last_reply[2], 0x42);
+  EXPECT_EQ(link_.last_sp, 0x00C3);  // the frame after a restart ends below $00C4
+  record.count = 1;
+  record.bytes[0] = 0x36;  // PSHA
+  ASSERT_EQ(ExecuteWithoutDump(frame_, link_, record), 0);
+  EXPECT_EQ(link_.last_sp, 0x00C2);
+  EXPECT_EQ(sim_->ReadMemory(0x00C3, 1), std::vector<uint8_t>{0x42});
+  // Nothing follows the reply: the line stays quiet.
+  uint8_t byte = 0;
+  EXPECT_EQ(ReceiveByte(frame_, link_, 1, byte, 3), 1);
+  // A taken branch (BRA with the offset set to +3) still reports "B".
+  record.count = 2;
+  record.bytes = {0x20, 0x03};
+  ASSERT_EQ(ExecuteWithoutDump(frame_, link_, record), 0);
+  EXPECT_EQ(link_.last_reply[0], 'B');
+}
+
+TEST_F(TalkerOnBoard, WritesRamRegistersAndEepromAndReadsThemBack) {
+  const std::vector<uint8_t> ram = {0x11, 0x22, 0x33};
+  ASSERT_EQ(WriteMemory(frame_, link_, 0x0020, ram), 0);
+  EXPECT_EQ(sim_->ReadMemory(0x0020, 3), ram);
+  const std::vector<uint8_t> eeprom = {0x3F, 0xA5};
+  ASSERT_EQ(WriteMemory(frame_, link_, 0xB7F0, eeprom), 0);
+  EXPECT_EQ(sim_->ReadMemory(0xB7F0, 2), eeprom);
+  ASSERT_EQ(WriteMemory(frame_, link_, 0xB7F0, std::vector<uint8_t>{0x86}), 0);
+  EXPECT_EQ(sim_->ReadMemory(0xB7F0, 1), std::vector<uint8_t>{0x86});
+  // TOC1 in the register block takes a plain write.
+  ASSERT_EQ(WriteMemory(frame_, link_, 0x1016, std::vector<uint8_t>{0x12, 0x34}), 0);
+  EXPECT_EQ(sim_->ReadMemory(0x1016, 2), (std::vector<uint8_t>{0x12, 0x34}));
+}
+
+// Polls the stop report for up to `milliseconds`; returns whether it came.
+bool WaitForStop(Frame& frame, TargetLink& link, SystemClock& clock, int64_t milliseconds) {
+  int64_t until = clock.NowMilliseconds() + milliseconds;
+  while (clock.NowMilliseconds() < until) {
+    if (CollectStopReport(frame, link) == 0) return true;
+    WaitTickBoundary(frame, link, frame.com_port);
+  }
+  return false;
+}
+
+TEST_F(TalkerOnBoard, RunsAProgramUntilItsSwiAndCarriesOn) {
+  // $0000: LDAA #$5A, LDX #$1234, SWI.
+  ASSERT_TRUE(sim_->WriteMemory(0x0000, {0x86, 0x5A, 0xCE, 0x12, 0x34, 0x3F}));
+  ASSERT_EQ(StartProgram(frame_, link_, 0x0000), 0);
+  ASSERT_TRUE(WaitForStop(frame_, link_, clock_, 2000));
+  EXPECT_EQ(StopReportPc(link_), 0x0006);  // just after the SWI
+  EXPECT_EQ(link_.last_reply[2], 0x5A);
+  EXPECT_EQ(link_.last_reply[4], 0x12);
+  EXPECT_EQ(link_.last_reply[5], 0x34);
+  EXPECT_EQ(link_.last_sp, 0x00C3);
+  // The talker goes on with the program's registers.
+  CommandRecord record;
+  record.count = 1;
+  record.bytes[0] = 0x4C;  // INCA
+  ASSERT_EQ(ExecuteWithoutDump(frame_, link_, record), 0);
+  EXPECT_EQ(link_.last_reply[2], 0x5B);
+  EXPECT_EQ(link_.last_reply[4], 0x12);
+  EXPECT_EQ(link_.last_sp, 0x00C3);
+}
+
+TEST_F(TalkerOnBoard, AStopRequestEndsALoopWithInterruptsOnButNotWithThemMasked) {
+  // $0000: CLI, BRA *.
+  ASSERT_TRUE(sim_->WriteMemory(0x0000, {0x0E, 0x20, 0xFE}));
+  ASSERT_EQ(StartProgram(frame_, link_, 0x0000), 0);
+  EXPECT_FALSE(WaitForStop(frame_, link_, clock_, 200));
+  RequestStop(frame_, link_);
+  ASSERT_TRUE(WaitForStop(frame_, link_, clock_, 1000));
+  EXPECT_EQ(StopReportPc(link_), 0x0001);
+  EXPECT_EQ(link_.last_reply[1] & 0x10, 0);  // the program's own CCR, I clear
+  EXPECT_EQ(sim_->ReadMemory(0x102D, 1), std::vector<uint8_t>{0x0C});
+  ASSERT_EQ(ProbeTalkerVersion(frame_, link_), kTalkerVersion);  // the stop byte was dropped
+
+  // $0010: SEI, BRA *: the request cannot reach the program.
+  ASSERT_TRUE(sim_->WriteMemory(0x0010, {0x0F, 0x20, 0xFE}));
+  ASSERT_EQ(StartProgram(frame_, link_, 0x0010), 0);
+  RequestStop(frame_, link_);
+  EXPECT_FALSE(WaitForStop(frame_, link_, clock_, 600));
 }
 
 TEST_F(TalkerOnBoard, DownloadsAProgramInTheUserAreaAtItsOwnAddress) {

@@ -18,10 +18,28 @@ namespace morva {
 namespace {
 
 TEST(Hc11Images, FitTheirPlaces) {
-  EXPECT_LE(TalkerImage().size(), 212u);  // within the first page of the EEPROM
+  EXPECT_LE(TalkerImage().size(), kTalkerPageBytes);  // below the user area at $B700
   EXPECT_LE(EepromLoaderImage().size(), 239u);
   EXPECT_LE(EepromWriterImage().size(), size_t{kLoadAreaEnd - kLoadArea + 1});
   EXPECT_EQ(RamClearImage().size(), 11u);
+  EXPECT_LE(TalkerInstallerImage().size(), size_t{kLoadAreaEnd - kLoadArea + 1});
+  EXPECT_LE(MemoryWriterImage().size(), size_t{kLoadAreaEnd - kLoadArea + 1});
+  // Resident while the program runs: clear of the count byte, the dump address and
+  // the execute buffer that start it.
+  EXPECT_LE(GoRoutineImage().size(), size_t{kGoRoutineEnd - kLoadArea + 1});
+}
+
+TEST(Hc11Images, TheGoRoutineReturnsToTheTalkersStopEntry) {
+  auto go = GoRoutineImage();
+  ASSERT_GE(go.size(), 3u);
+  // It ends with JMP page:STOPOUT; the entry rebuilds nothing, it sends (TSX, LDAB #9).
+  EXPECT_EQ(go[go.size() - 3], 0x7E);
+  EXPECT_EQ(go[go.size() - 1], kTalkerStopEntry);
+  auto talker = TalkerImage();
+  ASSERT_LT(kTalkerStopEntry + 2u, talker.size());
+  EXPECT_EQ(talker[kTalkerStopEntry], 0x30);
+  EXPECT_EQ(talker[kTalkerStopEntry + 1], 0xC6);
+  EXPECT_EQ(talker[kTalkerStopEntry + 2], 9);
 }
 
 TEST(Hc11Images, TheTalkersReturnEntriesSitAtTheirOffsets) {
@@ -113,12 +131,13 @@ TEST_P(Hc11Listings, MatchTheDisassembler) {
   EXPECT_EQ(disassembly.find("invalid"), std::string::npos) << disassembly;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Hc11Listings,
-                         ::testing::Values(Program{"talker", 0xB600},
-                                           Program{"eeprom_loader", 0x0000},
-                                           Program{"eeprom_writer", 0x0050},
-                                           Program{"ram_clear", 0x0050}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, Hc11Listings,
+    ::testing::Values(Program{"talker", 0xB600}, Program{"eeprom_loader", 0x0000},
+                      Program{"eeprom_writer", 0x0050}, Program{"ram_clear", 0x0050},
+                      Program{"talker_installer", 0x0050}, Program{"memory_writer", 0x0050},
+                      Program{"go_routine", 0x0050}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hc11Images, TheTalkerNeverJumpsToItsOwnAddresses) {
   const char* build = std::getenv("MORVA_BUILD_DIR");
