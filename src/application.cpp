@@ -84,6 +84,18 @@ int Application::Step() {
 void Application::ResetTarget() {
   target_->ResetTarget();
 }
+int Application::StartGo(int current_line, GoKind kind, const std::vector<int>& breakpoint_lines) {
+  return target_->StartGo(current_line, kind == GoKind::kStepOver, breakpoint_lines);
+}
+int Application::PollGo() {
+  return target_->PollGo();
+}
+void Application::StopGo() {
+  target_->StopGo();
+}
+void Application::KeyRead() {
+  target_->KeyRead();
+}
 
 void Application::RamReader() {
   SerialHandover serial{[this] { target_->DrainLine(); }, [this] { target_->ReleasePort(); },

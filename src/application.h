@@ -46,6 +46,10 @@ class Application : public EditorHooks {
   void DownloadAfterAssembly() override;
   int Step() override;
   void ResetTarget() override;
+  int StartGo(int current_line, GoKind kind, const std::vector<int>& breakpoint_lines) override;
+  int PollGo() override;
+  void StopGo() override;
+  void KeyRead() override;
   void RamReader() override;
   void ExternalAssembler() override;
   std::string LoadRefusal(const std::string& name) override;

@@ -137,6 +137,8 @@ void TargetConnection::ResetTarget() {
     ResetTargetForDebugging(frame_, link_);
     present = ProbeTalker(frame_, link_);
   }
+  // A run the reset ended: its breakpoints go back.
+  EndGoAfterReset(frame_, debugger_, link_);
   // The chip was reset, perhaps another one put in: its EEPROM is read anew.
   ForgetChipContents(link_);
   link_.talker_answering = present;
@@ -145,6 +147,23 @@ void TargetConnection::ResetTarget() {
         static_cast<uint8_t>((frame_.mode_flags & ~kModeNoTarget) | kModeDownload | kModeTarget);
   }
   ShowTargetStatus();
+}
+
+int TargetConnection::StartGo(int current_line, bool step_over,
+                              const std::vector<int>& breakpoint_lines) {
+  return StartGoOnTarget(frame_, debugger_, link_, current_line, step_over, breakpoint_lines);
+}
+
+int TargetConnection::PollGo() {
+  return PollGoOnTarget(frame_, debugger_, link_);
+}
+
+void TargetConnection::StopGo() {
+  StopGoOnTarget(frame_, debugger_, link_);
+}
+
+void TargetConnection::KeyRead() {
+  ClearNotice(frame_, debugger_, true);
 }
 
 void TargetConnection::DrainLine() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "debugger/debugger.h"
 #include "frame/frame.h"
@@ -32,6 +33,10 @@ class TargetConnection {
   // starts, and asks it with "Q": a talker that answers brings the target bits and
   // "TAVIN" back.
   void ResetTarget();
+  int StartGo(int current_line, bool step_over, const std::vector<int>& breakpoint_lines);
+  int PollGo();
+  void StopGo();
+  void KeyRead();
   // Around the RAM reader: drop what the line still sends, give the port up, take it back.
   void DrainLine();
   void ReleasePort();

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "debugger/return_stack.h"
 #include "debugger/step_talker.h"
@@ -18,12 +20,43 @@ constexpr uint8_t kMemoryPanelRam = 'R';
 
 constexpr size_t kMemoryPanelBytes = 64;
 
+// One breakpoint's SWI while the program runs, with the byte it covers.
+struct PlantedBreakpoint {
+  uint16_t address{0};
+  uint8_t original{0};
+};
+
+// A program run at full speed (Go, step over) from its start to its stop.
+struct GoSession {
+  bool running{false};
+  std::vector<PlantedBreakpoint> planted;
+  bool stop_requested{false};  // Esc was pressed
+  int64_t stop_requested_at{0};
+  bool no_answer_shown{false};
+};
+
+// The one-line notices in the hint rows right of the source (rows 17-18, columns
+// 58-80), with the cells they cover.
+constexpr int kNoticeColumn = 58;
+constexpr int kNoticeRow = 17;
+constexpr int kNoticeWidth = 23;
+constexpr int kNoticeRows = 2;
+
+struct NoticeArea {
+  bool shown{false};
+  bool lasts_until_stop{false};  // the running notice survives keys
+  std::array<uint16_t, kNoticeWidth * kNoticeRows> saved{};
+};
+
 struct DebuggerState {
   ReturnStack return_stack;
   uint8_t memory_panel_mode{kMemoryPanelRegisters};
   bool signed_display{false};
   TalkerRegisters registers;                        // from the last register reply
   std::array<uint8_t, kMemoryPanelBytes> memory{};  // the last complete memory reply
+  std::optional<uint16_t> stack_pointer;            // the user's SP, when a reply carried it
+  GoSession go;
+  NoticeArea notice;
 };
 
 }  // namespace morva

@@ -145,7 +145,15 @@ int CallExtended(StepContext& context) {
 int Return(StepContext& context) {
   ReturnStack& stack = context.state.return_stack;
   const auto address = stack.Top();
-  if (!address) return kStepFailed;
+  if (!address) {
+    // The call was made on the chip (a Go stopped inside the subroutine): its return
+    // address is on the chip's stack.
+    uint16_t chip_return = 0;
+    if (context.talker.ReadChipReturn(chip_return) != 0) return kStepFailed;
+    const int line = LineOf(context, chip_return, kStepFailed);
+    if (line > 0 && context.talker.DropChipReturn() != 0) return kStepFailed;
+    return line;
+  }
   const int line = LineOf(context, *address, kStepFailed);
   if (line > 0) stack.Pop();
   return line;

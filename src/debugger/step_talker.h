@@ -64,6 +64,16 @@ class StepTalker {
   // Resets the chip into its bootloader, sends the start byte and sets the line back to
   // the talker's 9600 baud, 8N1. Returns 0, or non-zero when the user cancelled.
   virtual int ResetTarget(uint8_t start_byte) = 0;
+
+  // The return address on top of the chip's own stack (a Go stopped inside a
+  // subroutine leaves it there). Returns 0 with the address, or -1 when the talker
+  // cannot tell.
+  virtual int ReadChipReturn(uint16_t& address) {
+    (void)address;
+    return -1;
+  }
+  // Takes that address off the chip's stack. Returns 0, or -1.
+  virtual int DropChipReturn() { return -1; }
 };
 
 }  // namespace morva

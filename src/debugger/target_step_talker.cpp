@@ -37,6 +37,26 @@ int TargetStepTalker::ResetTarget(uint8_t start_byte) {
   return result;
 }
 
+int TargetStepTalker::ReadChipReturn(uint16_t& address) {
+  if (link_.talker_version < kTalkerVersion) return -1;
+  CommandRecord nop;
+  nop.count = 1;
+  nop.bytes[0] = 0x01;
+  if (ExecuteWithoutDump(frame_, link_, nop) != 0) return -1;
+  std::array<uint8_t, 2> bytes{};
+  if (ReadMemory(frame_, link_, static_cast<uint16_t>(link_.last_sp + 1), bytes) != 0) return -1;
+  address = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+  return 0;
+}
+
+int TargetStepTalker::DropChipReturn() {
+  CommandRecord ins;
+  ins.count = 2;
+  ins.bytes[0] = 0x31;  // INS
+  ins.bytes[1] = 0x31;
+  return ExecuteWithoutDump(frame_, link_, ins) == 0 ? 0 : -1;
+}
+
 int StepOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int current_line) {
   TargetStepTalker talker(frame, link);
   return Step(frame, state, talker, current_line);

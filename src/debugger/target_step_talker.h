@@ -27,6 +27,11 @@ class TargetStepTalker : public StepTalker {
   // prompt's result (it leaves the line at the bootloader's speed). Returns the prompt's
   // result: 0, or -1 when the user gave up.
   int ResetTarget(uint8_t start_byte) override;
+  // From the SP the talker reports (version 2): the two bytes above it.
+  int ReadChipReturn(uint16_t& address) override;
+  // INS, INS on the chip, without the dump: the panel's next request sets the dump
+  // address again, which reading the stack moved.
+  int DropChipReturn() override;
 
  private:
   Frame& frame_;

@@ -516,6 +516,28 @@ Continuation Type(Context& c, uint8_t character) {
   return Continuation::kNormal;
 }
 
+// Shift-F9 and Shift-F7: the program runs at full speed from the cursor's line (or,
+// for step over on a line that is not a call, the line is stepped as F7 steps it).
+Continuation Go(Context& c, EditorHooks::GoKind kind) {
+  if (!c.AssemblerLayout() || c.frame.run_state == kRunGoing) {
+    LimitBeep(c.frame);
+    return Continuation::kNormal;
+  }
+  c.frame.run_state = kRunEditing;
+  switch (c.hooks.StartGo(c.state.line, kind, BreakpointLines(c.frame, c.state))) {
+    case EditorHooks::kGoStarted:
+      c.frame.run_state = kRunGoing;
+      break;
+    case EditorHooks::kGoSingleStep:
+      c.frame.run_state = kRunSingleStep;
+      break;
+    default:
+      LimitBeep(c.frame);
+      break;
+  }
+  return Continuation::kNormal;
+}
+
 Continuation RamReader(Context& c) {
   EditorState& s = c.state;
   c.hooks.RamReader();
@@ -591,6 +613,7 @@ constexpr std::array kBindings = {
     Binding{key::kF8,
             [](Context& c) {
               c.hooks.ResetTarget();
+              if (c.frame.run_state == kRunGoing) c.frame.run_state = kRunEditing;
               Assemble(c.frame, c.state, c.assembler);
               c.frame.memory_dump_state = 0;
               return Continuation::kNormal;
@@ -605,6 +628,14 @@ constexpr std::array kBindings = {
               if (c.AssemblerLayout()) c.hooks.ToggleMemoryPanel();
               return Continuation::kNormal;
             }},
+    Binding{key::kF12,
+            [](Context& c) {
+              if (!c.AssemblerLayout() || !ToggleBreakpoint(c.frame, c.state)) LimitBeep(c.frame);
+              c.state.last_drawn_line = 0;
+              return Continuation::kNormal;
+            }},
+    Binding{key::kShiftF9, [](Context& c) { return Go(c, EditorHooks::GoKind::kGo); }},
+    Binding{key::kShiftF7, [](Context& c) { return Go(c, EditorHooks::GoKind::kStepOver); }},
     Binding{key::kHome,
             [](Context& c) {
               c.state.column = 1;

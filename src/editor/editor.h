@@ -16,6 +16,25 @@
 
 namespace morva {
 
+// ---- Breakpoints (breakpoints.cpp) ---------------------------------------------
+
+constexpr uint8_t kBreakpointAttribute = 0x4F;  // white on red: a breakpoint's address
+
+// F12: sets or clears the breakpoint on the cursor's line of the MainBuffer's text.
+// Returns false (nothing changes) when the line has no code in the listing.
+bool ToggleBreakpoint(Frame& frame, EditorState& state);
+// Returns whether 1-based line `line` of the MainBuffer's text has a breakpoint.
+bool LineHasBreakpoint(const Frame& frame, const EditorState& state, int line);
+// The 1-based lines with a breakpoint, ascending, each once.
+std::vector<int> BreakpointLines(const Frame& frame, const EditorState& state);
+// Called by every edit of the current buffer: `count` bytes inserted at `at`, or the
+// bytes [from, to) about to be removed (still in the buffer).
+void BreakpointsAfterInsert(EditorState& state, size_t at, size_t count);
+void BreakpointsBeforeDelete(const Frame& frame, EditorState& state, size_t from, size_t to);
+// Marks the breakpoints' lines in the listing window (or, while it is hidden, the
+// source window's first column) for the rows from `first_line` on.
+void MarkBreakpoints(Frame& frame, const EditorState& state, int first_line);
+
 // ---- Text buffer and line addressing (text_buffer.cpp) -------------------------
 
 // Longest text the editor keeps, the longest file a load accepts: what the editor can

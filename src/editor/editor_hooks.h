@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace morva {
 
@@ -55,6 +56,27 @@ class EditorHooks {
   // F8: the reset prompt with start byte 0x00, then 9600 baud 8N1 (the editor
   // assembles afterwards).
   virtual void ResetTarget() {}
+  // Shift-F9 (kGo) and Shift-F7 (kStepOver) from 1-based line `current_line`; the
+  // breakpoints' lines ascending. kGoStarted: the program runs (RunState kRunGoing)
+  // until PollGo reports its stop; kGoSingleStep: not a call, step it like F7;
+  // kGoRefused: nothing happened (no target, no code, the chip did not answer).
+  enum class GoKind : uint8_t { kGo, kStepOver };
+  static constexpr int kGoStarted = 0;
+  static constexpr int kGoSingleStep = 1;
+  static constexpr int kGoRefused = -1;
+  virtual int StartGo(int current_line, GoKind kind, const std::vector<int>& breakpoint_lines) {
+    (void)current_line;
+    (void)kind;
+    (void)breakpoint_lines;
+    return kGoRefused;
+  }
+  // Idle while RunState is kRunGoing: 0 while the program runs; once it has stopped,
+  // the line of the stop address (> 0), or -1 when no line has it (the cursor stays).
+  virtual int PollGo() { return -1; }
+  // Esc while the program runs: asks it to stop.
+  virtual void StopGo() {}
+  // Every key read by the editor loop: a notice on screen goes with it.
+  virtual void KeyRead() {}
   // F6: the RAM reader sequence (the editor redraws afterwards).
   virtual void RamReader() {}
   // Ctrl-F9 in the plain layout: the external assembler, its key wait and the redraw

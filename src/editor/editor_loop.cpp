@@ -86,7 +86,9 @@ void MakeNewDocument(Frame& frame, EditorState& state) {
 // they need on the wire (keys still wake it) and the next pass takes them in at once,
 // instead of waking for every byte.
 void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
-  bool awaiting = (frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1;
+  const bool dump_awaited = (frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1;
+  // While the program runs on the chip, its stop report may come at any time.
+  bool awaiting = dump_awaited || ((frame.mode_flags & kModeTarget) && frame.run_state == kRunGoing);
   int64_t deadline_ms = Clock::TickStartMilliseconds(state.deadline_tick);
   // A run's next step is due a millisecond after the last, once the line is free.
   const int64_t next_step_ms = state.last_step_ms + 1;
@@ -94,7 +96,7 @@ void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
       state.assembled_length == 0 && next_step_ms > frame.clock.NowMilliseconds()) {
     deadline_ms = std::min(deadline_ms, next_step_ms);
   }
-  if (awaiting) {
+  if (dump_awaited) {
     const int missing = hooks.AwaitedMemoryBytes();
     if (missing > 1) {
       const int64_t on_the_wire_ms = (missing * kMicrosecondsPerByte + 999) / 1000;
@@ -123,7 +125,7 @@ void AssemblePending(Frame& frame, EditorState& state, AssemblerState& assembler
 
 // The idle re-assembly: six tick-flag periods without a key after a change.
 void IdleAssemblyCheck(Frame& frame, EditorState& state, AssemblerState& assembler) {
-  if (frame.mode_flags == 0 || !state.assembly_pending) return;
+  if (frame.mode_flags == 0 || !state.assembly_pending || frame.run_state == kRunGoing) return;
   if (frame.memory_dump_state == 0 && (state.tick_flags & kTickFlagIdleCount)) {
     ++state.idle_count;
     state.tick_flags &= static_cast<uint8_t>(~kTickFlagIdleCount);
@@ -177,7 +179,18 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
       frame.memory_dump_state = static_cast<uint8_t>(hooks.CollectMemory());
     }
     IdleAssemblyCheck(frame, state, assembler);
-    if (frame.run_state != kRunEditing) AssembleBeforeAStep(frame, state, assembler);
+    if (frame.run_state == kRunSingleStep || frame.run_state == kRunRunning) {
+      AssembleBeforeAStep(frame, state, assembler);
+    }
+    if (frame.run_state == kRunGoing) {
+      // Nothing is assembled, downloaded or dumped while the program runs.
+      if (int stop = hooks.PollGo(); stop != 0) {
+        frame.run_state = kRunEditing;
+        FollowStep(frame, state, stop);
+        return IdleOutcome::kStepped;
+      }
+      state.tick_flags &= static_cast<uint8_t>(~kTickFlagLoop);
+    }
 
     // A step starts as soon as the line is free (no dump on its way, no download due)
     // instead of waiting for the next slot; its dump follows the register panel. A run
@@ -227,6 +240,22 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
 }
 
 enum class Step { kFileSetUp, kResynchronise, kRecount, kPass, kDraw };
+
+// The keys that only move through the text, which work while the program runs.
+bool KeyAllowedWhileGoing(uint16_t code) {
+  static constexpr uint16_t kMoves[] = {key::kUp,
+                                        key::kDown,
+                                        key::kLeft,
+                                        key::kRight,
+                                        key::kPgUp,
+                                        key::kPgDn,
+                                        key::kHome,
+                                        key::kEnd,
+                                        key::kCtrlPgUpEditor,
+                                        key::kCtrlPgDnEditor,
+                                        key::kCtrlRightEditor};
+  return std::find(std::begin(kMoves), std::end(kMoves), code) != std::end(kMoves);
+}
 
 }  // namespace
 
@@ -281,6 +310,7 @@ void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
     }
   }
   if (kind != FileKind::kOther) {
+    state.breakpoints.clear();  // they belonged to the MainBuffer's old text
     state.files_loaded = 0;
     MarkIncludeCacheUninitialised(assembler);
     ResetWorkArea(frame);
@@ -440,6 +470,20 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
     state.shift_state = event.shift;
     // An Esc typed between the steps of a run stops it, as one typed during a step does.
     if (code == key::kEsc && frame.run_state == kRunRunning) frame.run_state = kRunEditing;
+    hooks.KeyRead();
+    if (frame.run_state == kRunGoing && !KeyAllowedWhileGoing(code)) {
+      // While the program runs only the cursor keys move; Esc asks it to stop, F8
+      // resets the chip; everything else is refused.
+      if (code == key::kEsc) {
+        hooks.StopGo();
+      } else if (code != key::kF8) {
+        LimitBeep(frame);
+      }
+      if (code != key::kF8) {
+        step = Step::kPass;
+        continue;
+      }
+    }
 
     BeginEditStep(frame, state);
     Continuation continuation = Dispatch(frame, state, assembler, hooks, code, event.shift);

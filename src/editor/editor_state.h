@@ -128,6 +128,10 @@ struct EditorState {
   DiskStamp disk_stamp;
   std::string document_name;  // the name the current text was loaded under ("" before any)
   UndoHistory undo;
+  // Breakpoints of the MainBuffer's text, each anchored to a byte offset in its line:
+  // edits before the anchor move it, so it follows its line; an edit that removes
+  // the anchor together with a line end removes the breakpoint.
+  std::vector<size_t> breakpoints;
 
   // When set, the loop keeps this record of the text current for the signal handler.
   EmergencyCopy* emergency_copy{nullptr};

@@ -193,6 +193,8 @@ void ReplaceBytes(Frame& frame, EditorState& state, size_t position, size_t coun
   if (position + count == state.text_end && (count > 0 || position > state.text_start)) {
     state.added_line_end = false;
   }
+  BreakpointsBeforeDelete(frame, state, position, position + count);
+  BreakpointsAfterInsert(state, position, inserted.size());
   size_t tail = state.text_end - (position + count) + 1;  // with the end byte
   std::memmove(bytes + position + inserted.size(), bytes + position + count, tail);
   if (!inserted.empty()) std::memcpy(bytes + position, inserted.data(), inserted.size());
@@ -220,6 +222,7 @@ bool InsertByte(Frame& frame, EditorState& state, uint8_t c) {
   RecordChange(state, state.cursor, {}, std::span<const uint8_t>(&c, 1));
   std::memmove(bytes + state.cursor + 1, bytes + state.cursor, state.text_end - state.cursor + 1);
   ++state.text_end;
+  BreakpointsAfterInsert(state, state.cursor, 1);
   if (state.block_start >= state.cursor) ++state.block_start;
   if (state.block_end > state.cursor) ++state.block_end;
   bytes[state.cursor] = c;
@@ -233,6 +236,7 @@ void DeleteByte(Frame& frame, EditorState& state) {
   if (state.cursor >= state.text_end || bytes[state.cursor] == kEndOfFileMark) return;
   RecordChange(state, state.cursor, std::span<const uint8_t>(bytes + state.cursor, 1), {});
   if (state.cursor + 1 == state.text_end) state.added_line_end = false;
+  BreakpointsBeforeDelete(frame, state, state.cursor, state.cursor + 1);
   std::memmove(bytes + state.cursor, bytes + state.cursor + 1, state.text_end - state.cursor);
   bytes[state.text_end] = 0;  // the old end byte's place
   --state.text_end;

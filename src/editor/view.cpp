@@ -233,6 +233,7 @@ void RedrawListingWindow(Frame& frame, const EditorState& state, int first_line)
   std::span<const uint8_t> listing(frame.work_area.ListingArea(), kListingAreaSize);
   DrawWindow(frame, state, 1, state.window_top, state.window_height, state.listing_width,
              first_line, listing, nullptr);
+  MarkBreakpoints(frame, state, first_line);
 }
 
 int RefreshView(Frame& frame, EditorState& state) {
@@ -280,6 +281,7 @@ int RefreshView(Frame& frame, EditorState& state) {
       DrawWindow(frame, state, 1, state.window_top, state.window_height, state.listing_width,
                  first_line, listing, nullptr);
     }
+    MarkBreakpoints(frame, state, first_line);
   }
   state.last_drawn_line = state.line;
   state.last_drawn_scroll = state.horizontal_scroll;

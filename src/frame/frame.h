@@ -28,6 +28,7 @@ constexpr uint8_t kModeNoTarget = 0x80;
 constexpr uint8_t kRunEditing = 0;
 constexpr uint8_t kRunSingleStep = 1;
 constexpr uint8_t kRunRunning = 2;
+constexpr uint8_t kRunGoing = 3;  // the program runs at full speed on the chip (Go)
 
 struct Frame {
   Frame(Console& console_in, Clock& clock_in) : console(console_in), clock(clock_in) {}

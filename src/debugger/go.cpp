@@ -1,0 +1,193 @@
+#include "debugger/go.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "debugger/listing_lines.h"
+#include "debugger/memory_panel.h"
+#include "debugger/notice.h"
+#include "debugger/register_panel.h"
+#include "debugger/step_talker.h"
+#include "debugger/target_step_talker.h"
+
+namespace morva {
+
+namespace {
+
+constexpr uint8_t kOpcodeSwi = 0x3F;
+constexpr uint8_t kOpcodeJsrExtended = 0xBD;
+constexpr uint8_t kOpcodeBsr = 0x8D;
+constexpr uint8_t kOpcodeDes = 0x34;
+constexpr size_t kDesPerCommand = 4;  // an even number of bytes per "I"
+
+std::span<const uint8_t> Listing(Frame& frame) {
+  return {frame.work_area.ListingArea(), kListingAreaSize};
+}
+
+// The instruction on listing line `line`, or nothing for a line without code.
+std::optional<ListingInstruction> InstructionOnLine(Frame& frame, int line) {
+  const auto listing = Listing(frame);
+  const auto start = ListingLineStart(listing, line);
+  if (!start || listing[*start] == '\n') return std::nullopt;
+  auto instruction = DecodeListingLine(listing, *start);
+  if (!instruction || instruction->record.count == 0) return std::nullopt;
+  return instruction;
+}
+
+// Puts the covered bytes back; returns whether all of them went back.
+bool RestoreBreakpoints(Frame& frame, GoSession& go, TargetLink& link) {
+  bool all = true;
+  for (const PlantedBreakpoint& planted : go.planted) {
+    const uint8_t original[] = {planted.original};
+    if (WriteMemory(frame, link, planted.address, original) != 0) all = false;
+  }
+  go.planted.clear();
+  return all;
+}
+
+// Moves the PC-side return addresses onto the chip's stack, the most recent on top:
+// the stack pointer goes down by DES (which changes no flag), then the addresses are
+// written above it. Returns 0, or 1 when the chip did not answer.
+int PushReturnStackOntoChip(Frame& frame, DebuggerState& state, TargetLink& link) {
+  std::vector<uint8_t> bytes;
+  while (const auto top = state.return_stack.Top()) {
+    bytes.push_back(static_cast<uint8_t>(*top >> 8));
+    bytes.push_back(static_cast<uint8_t>(*top));
+    state.return_stack.Pop();
+  }
+  if (bytes.empty()) return 0;
+  for (size_t left = bytes.size(); left > 0;) {
+    CommandRecord record;
+    record.count = static_cast<uint8_t>(std::min(left, kDesPerCommand));
+    std::fill_n(record.bytes.begin(), record.count, kOpcodeDes);
+    if (ExecuteWithoutDump(frame, link, record) != 0) return 1;
+    left -= record.count;
+  }
+  const auto sp = static_cast<uint16_t>(link.last_sp + 1);
+  for (size_t offset = 0; offset < bytes.size(); offset += kDownloadBlockBytes) {
+    const size_t count = std::min(kDownloadBlockBytes, bytes.size() - offset);
+    if (WriteMemory(frame, link, static_cast<uint16_t>(sp + offset),
+                    std::span<const uint8_t>(bytes).subspan(offset, count)) != 0) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Refreshes the memory panel at once: the routines loaded with "L" have overwritten
+// the talker's dump address, which this sets again.
+void RefreshPanel(Frame& frame, DebuggerState& state, TargetLink& link) {
+  RequestPanelMemory(frame, state, link);
+  uint8_t byte = 0;
+  for (size_t i = 0; i < kMemoryReplyBytes; ++i) {
+    if (ReceiveByte(frame, link, frame.com_port, byte, 2) != 0) return;
+    link.memory[i] = byte;
+  }
+  link.memory_count = kMemoryReplyBytes;
+  AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), kMemoryReplyBytes));
+}
+
+}  // namespace
+
+int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int current_line,
+                    bool step_over, const std::vector<int>& breakpoint_lines) {
+  if (!(frame.mode_flags & kModeTarget)) return kGoRefused;
+  const auto start = InstructionOnLine(frame, current_line);
+  if (!start) return kGoRefused;
+  std::vector<uint16_t> stops;
+  if (step_over) {
+    const uint8_t opcode = start->record.bytes[0];
+    if (opcode != kOpcodeJsrExtended && opcode != kOpcodeBsr) return kGoSingleStep;
+    stops.push_back(static_cast<uint16_t>(start->address + start->record.count));
+  }
+  if (link.talker_version < kTalkerVersion) {
+    ShowNotice(frame, state, kNoticeNoTalker);
+    return kGoRefused;
+  }
+  for (int line : breakpoint_lines) {
+    if (const auto at = InstructionOnLine(frame, line)) stops.push_back(at->address);
+  }
+  std::sort(stops.begin(), stops.end());
+  stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+
+  frame.memory_dump_state = 0;  // Load routine waits for a dump still on its way
+  GoSession& go = state.go;
+  go = GoSession{};
+  if (PushReturnStackOntoChip(frame, state, link) != 0) return kGoRefused;
+  const auto listing = Listing(frame);
+  for (uint16_t address : stops) {
+    if (address == start->address) continue;
+    const int line = FindLine(listing, address);
+    const auto at = line > 0 ? InstructionOnLine(frame, line) : std::nullopt;
+    if (!at) continue;
+    const uint8_t swi[] = {kOpcodeSwi};
+    if (WriteMemory(frame, link, address, swi) != 0) {
+      RestoreBreakpoints(frame, go, link);
+      return kGoRefused;
+    }
+    go.planted.push_back({address, at->record.bytes[0]});
+  }
+  if (StartProgram(frame, link, start->address) != 0) {
+    RestoreBreakpoints(frame, go, link);
+    return kGoRefused;
+  }
+  go.running = true;
+  ShowNotice(frame, state, kNoticeRunning, NoticeLifetime::kUntilStop);
+  return kGoStarted;
+}
+
+int PollGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link) {
+  GoSession& go = state.go;
+  if (!go.running) return -1;
+  if (CollectStopReport(frame, link) != 0) {
+    if (go.stop_requested && !go.no_answer_shown &&
+        frame.clock.NowMilliseconds() - go.stop_requested_at >= kStopAnswerMilliseconds) {
+      go.no_answer_shown = true;
+      ShowNotice(frame, state, kNoticeNoAnswer, NoticeLifetime::kUntilStop);
+    }
+    return 0;
+  }
+  go.running = false;
+  state.notice.lasts_until_stop = false;
+  ClearNotice(frame, state, false);
+  uint16_t stop = StopReportPc(link);
+  // An SWI leaves the PC after it: at a breakpoint the program stands on its address.
+  const auto breakpoint_at = static_cast<uint16_t>(stop - 1);
+  if (std::any_of(go.planted.begin(), go.planted.end(),
+                  [&](const PlantedBreakpoint& p) { return p.address == breakpoint_at; })) {
+    stop = breakpoint_at;
+  }
+  RestoreBreakpoints(frame, go, link);
+  AcceptRegisterReply(frame, state, DecodeRegisterReply(link.last_reply));
+  state.stack_pointer = link.last_sp;
+  RefreshPanel(frame, state, link);
+  const int line = FindLine(Listing(frame), stop);
+  if (line > 0) return line;
+  char address[8];
+  std::snprintf(address, sizeof address, "%04X", stop);
+  ShowNotice(frame, state, std::string(kNoticeStoppedAt) + address);
+  return -1;
+}
+
+void StopGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link) {
+  GoSession& go = state.go;
+  if (!go.running) return;
+  RequestStop(frame, link);
+  if (!go.stop_requested) {
+    go.stop_requested = true;
+    go.stop_requested_at = frame.clock.NowMilliseconds();
+  }
+}
+
+void EndGoAfterReset(Frame& frame, DebuggerState& state, TargetLink& link) {
+  GoSession& go = state.go;
+  if (!go.running) return;
+  go.running = false;
+  state.notice.lasts_until_stop = false;
+  ClearNotice(frame, state, false);
+  RestoreBreakpoints(frame, go, link);
+}
+
+}  // namespace morva
