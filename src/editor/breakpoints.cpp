@@ -36,6 +36,10 @@ bool ListingLineHasCode(Frame& frame, int line) {
 
 }  // namespace
 
+void RefusedBeep(Frame& frame) {
+  frame.console.Tone(500, 60);
+}
+
 bool ToggleBreakpoint(Frame& frame, EditorState& state) {
   if (!OnMainText(state) || frame.mode_flags == 0) return false;
   const int line = state.line;

@@ -520,7 +520,7 @@ Continuation Type(Context& c, uint8_t character) {
 // for step over on a line that is not a call, the line is stepped as F7 steps it).
 Continuation Go(Context& c, EditorHooks::GoKind kind) {
   if (!c.AssemblerLayout() || c.frame.run_state == kRunGoing) {
-    LimitBeep(c.frame);
+    RefusedBeep(c.frame);
     return Continuation::kNormal;
   }
   c.frame.run_state = kRunEditing;
@@ -532,7 +532,7 @@ Continuation Go(Context& c, EditorHooks::GoKind kind) {
       c.frame.run_state = kRunSingleStep;
       break;
     default:
-      LimitBeep(c.frame);
+      RefusedBeep(c.frame);
       break;
   }
   return Continuation::kNormal;
@@ -630,7 +630,7 @@ constexpr std::array kBindings = {
             }},
     Binding{key::kF12,
             [](Context& c) {
-              if (!c.AssemblerLayout() || !ToggleBreakpoint(c.frame, c.state)) LimitBeep(c.frame);
+              if (!c.AssemblerLayout() || !ToggleBreakpoint(c.frame, c.state)) RefusedBeep(c.frame);
               c.state.last_drawn_line = 0;
               return Continuation::kNormal;
             }},

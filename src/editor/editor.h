@@ -20,6 +20,9 @@ namespace morva {
 
 constexpr uint8_t kBreakpointAttribute = 0x4F;  // white on red: a breakpoint's address
 
+// One beep for a key that is refused (F12 on a line without code, typing while the
+// program runs).
+void RefusedBeep(Frame& frame);
 // F12: sets or clears the breakpoint on the cursor's line of the MainBuffer's text.
 // Returns false (nothing changes) when the line has no code in the listing.
 bool ToggleBreakpoint(Frame& frame, EditorState& state);

@@ -477,7 +477,7 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
       if (code == key::kEsc) {
         hooks.StopGo();
       } else if (code != key::kF8) {
-        LimitBeep(frame);
+        RefusedBeep(frame);
       }
       if (code != key::kF8) {
         step = Step::kPass;
