@@ -163,7 +163,7 @@ void TargetConnection::StopGo() {
 }
 
 void TargetConnection::KeyRead() {
-  ClearNotice(frame_, debugger_, true);
+  ShowRunningNotice(frame_, debugger_);
 }
 
 void TargetConnection::DrainLine() {

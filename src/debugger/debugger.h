@@ -5,7 +5,6 @@
 
 #include "debugger/debugger_state.h"
 #include "debugger/go.h"
-#include "debugger/notice.h"
 #include "debugger/memory_panel.h"
 #include "debugger/register_panel.h"
 #include "debugger/step_engine.h"

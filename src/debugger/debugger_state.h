@@ -35,19 +35,6 @@ struct GoSession {
   bool no_answer_shown{false};
 };
 
-// The one-line notices in the hint rows right of the source (rows 17-18, columns
-// 58-80), with the cells they cover.
-constexpr int kNoticeColumn = 58;
-constexpr int kNoticeRow = 17;
-constexpr int kNoticeWidth = 23;
-constexpr int kNoticeRows = 2;
-
-struct NoticeArea {
-  bool shown{false};
-  bool lasts_until_stop{false};  // the running notice survives keys
-  std::array<uint16_t, kNoticeWidth * kNoticeRows> saved{};
-};
-
 struct DebuggerState {
   ReturnStack return_stack;
   uint8_t memory_panel_mode{kMemoryPanelRegisters};
@@ -56,7 +43,6 @@ struct DebuggerState {
   std::array<uint8_t, kMemoryPanelBytes> memory{};  // the last complete memory reply
   std::optional<uint16_t> stack_pointer;            // the user's SP, when a reply carried it
   GoSession go;
-  NoticeArea notice;
 };
 
 }  // namespace morva

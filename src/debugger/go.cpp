@@ -7,10 +7,12 @@
 
 #include "debugger/listing_lines.h"
 #include "debugger/memory_panel.h"
-#include "debugger/notice.h"
 #include "debugger/register_panel.h"
 #include "debugger/step_talker.h"
 #include "debugger/target_step_talker.h"
+#include "frame/messages.h"
+#include "frame/notices.h"
+#include "platform/cp437.h"
 
 namespace morva {
 
@@ -89,7 +91,20 @@ void RefreshPanel(Frame& frame, DebuggerState& state, TargetLink& link) {
   AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), kMemoryReplyBytes));
 }
 
+// Shows a notice from the message table; `address` fills its "%04X".
+void ShowGoNotice(Frame& frame, Message message, unsigned address = 0) {
+  char text[96];
+  std::snprintf(text, sizeof text, MessageText(message, frame.language), address);
+  const std::vector<uint8_t> cells = Utf8ToCp437(text);
+  ShowNotice(frame, std::string_view(reinterpret_cast<const char*>(cells.data()), cells.size()));
+}
+
 }  // namespace
+
+void ShowRunningNotice(Frame& frame, const DebuggerState& state) {
+  if (!state.go.running) return;
+  ShowGoNotice(frame, state.go.no_answer_shown ? Message::kGoNoAnswer : Message::kGoRunning);
+}
 
 int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int current_line,
                     bool step_over, const std::vector<int>& breakpoint_lines) {
@@ -103,7 +118,7 @@ int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int cu
     stops.push_back(static_cast<uint16_t>(start->address + start->record.count));
   }
   if (link.talker_version < kTalkerVersion) {
-    ShowNotice(frame, state, kNoticeNoTalker);
+    ShowGoNotice(frame, Message::kGoNeedsNewTalker);
     return kGoRefused;
   }
   for (int line : breakpoint_lines) {
@@ -112,7 +127,8 @@ int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int cu
   std::sort(stops.begin(), stops.end());
   stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
 
-  frame.memory_dump_state = 0;  // Load routine waits for a dump still on its way
+  if (frame.memory_dump_state == 1) DrainReply(frame, link);  // the last step's dump
+  frame.memory_dump_state = 0;
   GoSession& go = state.go;
   go = GoSession{};
   if (PushReturnStackOntoChip(frame, state, link) != 0) return kGoRefused;
@@ -134,7 +150,7 @@ int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int cu
     return kGoRefused;
   }
   go.running = true;
-  ShowNotice(frame, state, kNoticeRunning, NoticeLifetime::kUntilStop);
+  ShowGoNotice(frame, Message::kGoRunning);
   return kGoStarted;
 }
 
@@ -145,13 +161,12 @@ int PollGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link) {
     if (go.stop_requested && !go.no_answer_shown &&
         frame.clock.NowMilliseconds() - go.stop_requested_at >= kStopAnswerMilliseconds) {
       go.no_answer_shown = true;
-      ShowNotice(frame, state, kNoticeNoAnswer, NoticeLifetime::kUntilStop);
+      ShowGoNotice(frame, Message::kGoNoAnswer);
     }
     return 0;
   }
   go.running = false;
-  state.notice.lasts_until_stop = false;
-  ClearNotice(frame, state, false);
+  ClearNotice(frame);
   uint16_t stop = StopReportPc(link);
   // An SWI leaves the PC after it: at a breakpoint the program stands on its address.
   const auto breakpoint_at = static_cast<uint16_t>(stop - 1);
@@ -165,9 +180,7 @@ int PollGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link) {
   RefreshPanel(frame, state, link);
   const int line = FindLine(Listing(frame), stop);
   if (line > 0) return line;
-  char address[8];
-  std::snprintf(address, sizeof address, "%04X", stop);
-  ShowNotice(frame, state, std::string(kNoticeStoppedAt) + address);
+  ShowGoNotice(frame, Message::kGoStoppedAt, stop);
   return -1;
 }
 
@@ -185,8 +198,7 @@ void EndGoAfterReset(Frame& frame, DebuggerState& state, TargetLink& link) {
   GoSession& go = state.go;
   if (!go.running) return;
   go.running = false;
-  state.notice.lasts_until_stop = false;
-  ClearNotice(frame, state, false);
+  ClearNotice(frame);
   RestoreBreakpoints(frame, go, link);
 }
 

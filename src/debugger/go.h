@@ -32,6 +32,8 @@ int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int cu
 int PollGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link);
 // Esc: asks the program to stop.
 void StopGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link);
+// Shows the running notice again (a key took it away) while the program runs.
+void ShowRunningNotice(Frame& frame, const DebuggerState& state);
 // After F8 during a run: the talker restarted, the breakpoints go back.
 void EndGoAfterReset(Frame& frame, DebuggerState& state, TargetLink& link);
 

@@ -39,6 +39,7 @@ int TargetStepTalker::ResetTarget(uint8_t start_byte) {
 
 int TargetStepTalker::ReadChipReturn(uint16_t& address) {
   if (link_.talker_version < kTalkerVersion) return -1;
+  DrainReply(frame_, link_);
   CommandRecord nop;
   nop.count = 1;
   nop.bytes[0] = 0x01;

@@ -49,6 +49,10 @@ enum class Message : uint16_t {
   kNotOpenedUnreadable,
   kReplaceExistingQuestion,
   kChangedOnDiskQuestion,
+  kGoRunning,
+  kGoNoAnswer,
+  kGoStoppedAt,
+  kGoNeedsNewTalker,
   kCount
 };
 
@@ -96,6 +100,11 @@ inline constexpr MessageRow kMessageTable[] = {
     {Message::kNotOpenedUnreadable,     "NOT OPENED, NOT READABLE",     "NOT OPENED, NOT READABLE"},
     {Message::kReplaceExistingQuestion, "REPLACE EXISTING FILE?",       "REPLACE EXISTING FILE?"},
     {Message::kChangedOnDiskQuestion,   "CHANGED ON DISK! SAVE?",       "CHANGED ON DISK! SAVE?"},
+    {Message::kGoRunning,               "LÄUFT ─ Esc hält an",          "RUNNING ─ Esc stops"},
+    {Message::kGoNoAnswer,              "keine Antwort vom Chip ─ F8 setzt ihn zurück",
+                                        "no answer from the chip ─ F8 resets it"},
+    {Message::kGoStoppedAt,             "angehalten bei $%04X",         "stopped at $%04X"},
+    {Message::kGoNeedsNewTalker,        "Go braucht den neuen Talker",  "Go needs the new talker"},
 };
 // clang-format on
 

@@ -60,6 +60,14 @@ bool CollectInto(Frame& frame, TargetLink& link, std::array<uint8_t, N>& buffer,
 
 }  // namespace
 
+void DrainReply(Frame& frame, TargetLink& link) {
+  constexpr int kDrainBytesMax = 2 * kMemoryBufferBytes;
+  uint8_t byte = 0;
+  for (int i = 0; i < kDrainBytesMax && ReceiveByte(frame, link, frame.com_port, byte, 2) == 0;
+       ++i) {
+  }
+}
+
 int ProbeTalkerVersion(Frame& frame, TargetLink& link) {
   const int port = frame.com_port;
   const uint8_t probe[] = {kCommandVersion};

@@ -206,6 +206,9 @@ int StartupExchange(Frame& frame, TargetLink& link);
 
 // ---- Talker version 2 -----------------------------------------------------------------
 
+// Takes in and drops bytes until the line has been quiet to the second tick boundary: a
+// memory dump still on its way must not be taken for the next command's reply.
+void DrainReply(Frame& frame, TargetLink& link);
 // Asks the talker for its version ("V"). Returns it (kept in link.talker_version), or 1
 // for the first talker, which does not answer.
 int ProbeTalkerVersion(Frame& frame, TargetLink& link);

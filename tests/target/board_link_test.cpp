@@ -410,6 +410,25 @@ TEST_F(TalkerOnBoard, RunsAProgramUntilItsSwiAndCarriesOn) {
   EXPECT_EQ(link_.last_sp, 0x00C3);
 }
 
+TEST_F(TalkerOnBoard, AReturnAddressPutOnTheChipsStackIsTakenByTheProgramsRts) {
+  // $0000: NOP, RTS; $0010: SWI.
+  ASSERT_TRUE(sim_->WriteMemory(0x0000, {0x01, 0x39}));
+  ASSERT_TRUE(sim_->WriteMemory(0x0010, {0x3F}));
+  CommandRecord des;
+  des.count = 2;
+  des.bytes = {0x34, 0x34};  // DES, DES: room for one address, no flag changed
+  ASSERT_EQ(ExecuteWithoutDump(frame_, link_, des), 0);
+  const uint16_t sp = link_.last_sp;
+  EXPECT_EQ(sp, 0x00C1);
+  ASSERT_EQ(
+      WriteMemory(frame_, link_, static_cast<uint16_t>(sp + 1), std::vector<uint8_t>{0x00, 0x10}),
+      0);
+  ASSERT_EQ(StartProgram(frame_, link_, 0x0000), 0);
+  ASSERT_TRUE(WaitForStop(frame_, link_, clock_, 2000));
+  EXPECT_EQ(StopReportPc(link_), 0x0011);
+  EXPECT_EQ(link_.last_sp, 0x00C3);
+}
+
 TEST_F(TalkerOnBoard, AStopRequestEndsALoopWithInterruptsOnButNotWithThemMasked) {
   // $0000: CLI, BRA *.
   ASSERT_TRUE(sim_->WriteMemory(0x0000, {0x0E, 0x20, 0xFE}));

@@ -15,6 +15,7 @@
 
 #include "e2e/board_fixture.h"
 #include "hc11sim_runner.h"
+#include "target/first_talker.h"
 
 namespace morva::testing {
 namespace {
@@ -25,17 +26,18 @@ constexpr char kF12[] = "\x1b[24~";
 
 // Line numbers are those of the editor, counted from 1.
 std::string GoSource(const char* origin, const char* after_loop) {
-  return std::string("* GO.ASS\r\n") +                // 1
-         "        ORG  " + origin + "\r\n" +           // 2
-         "START   LDAB #$11\r\n"                       // 3
-         "        LDY  #$2222\r\n"                     // 4
-         "        LDAA #2\r\n"                         // 5
-         "OUTER   LDX  #50000\r\n"                     // 6
-         "INNER   DEX\r\n"                             // 7
-         "        BNE  INNER\r\n"                      // 8
-         "        DECA\r\n"                            // 9
-         "        BNE  OUTER\r\n" +                    // 10
-         "AFTER   " + after_loop + "\r\n" +            // 11
+  return std::string("* GO.ASS\r\n") +        // 1
+         "        ORG  " + origin + "\r\n" +  // 2
+         "START   LDAB #$11\r\n"              // 3
+         "        LDY  #$2222\r\n"            // 4
+         "        LDAA #2\r\n"                // 5
+         "OUTER   LDX  #50000\r\n"            // 6
+         "INNER   DEX\r\n"                    // 7
+         "        BNE  INNER\r\n"             // 8
+         "        DECA\r\n"                   // 9
+         "        BNE  OUTER\r\n" +           // 10
+         "AFTER   " +
+         after_loop + "\r\n" +                         // 11
          "        JSR  SUB\r\n"                        // 12
          "        NOP\r\n"                             // 13
          "        JSR  SUB2\r\n"                       // 14
@@ -58,6 +60,7 @@ struct Part {
   const char* sim_part;
   const char* origin;
   uint16_t start;
+  bool first_talker;  // the board holds the first talker, which the link replaces
 };
 
 class GoOnTheBoardTest : public BoardTest, public ::testing::WithParamInterface<Part> {
@@ -86,9 +89,18 @@ class GoOnTheBoardTest : public BoardTest, public ::testing::WithParamInterface<
     if (pipe) ::pclose(pipe);
     return output;
   }
-  void Press(const char* key, int line) {
+  // Like StartMorva, with the English texts the notices are checked in.
+  void StartMorvaInEnglish(const std::string& file, const std::string& com2) {
+    SessionOptions options;
+    options.argv = {BuildPath("src/morva"), file};
+    options.directory = directory.string();
+    options.environment = {
+        {"MORVA_COM2", com2}, {"MORVA_COM1", "/nonexistent"}, {"MORVA_LANG", "en"}};
+    session = std::make_unique<TerminalSession>(options);
+  }
+  void Press(const char* key, int line, int caller = __builtin_LINE()) {
     session->Send(key);
-    ASSERT_TRUE(WaitForLine(line, 30000)) << Screen();
+    ASSERT_TRUE(WaitForLine(line, 30000)) << "from line " << caller << "\n" << Screen();
   }
   void ToggleBreakpointOn(int line) {
     GoToLine(line);
@@ -108,12 +120,25 @@ TEST_P(GoOnTheBoardTest, BreakpointsGoAndStepOverFollowTheChip) {
   options.part = part.sim_part;
   Hc11SimRunner sim(options);
   ASSERT_TRUE(sim.Started()) << sim.LastError();
+  if (part.first_talker) {
+    // A board set up before the second talker: the first one in the EEPROM, started by
+    // the bootloader on a short break (read as $00).
+    ASSERT_TRUE(sim.WriteMemory(
+        0xB600, std::vector<uint8_t>(std::begin(kFirstTalker), std::end(kFirstTalker))));
+    ASSERT_TRUE(sim.SendBreak(20));
+  }
   const std::string source = GoSource(part.origin, "LDAB #$77");
   const std::vector<uint8_t> image = Assemble(source);
   ASSERT_FALSE(image.empty());
   WriteFile("GO.ASS", source);
-  StartMorva({"GO.ASS"}, sim.LinkPath());
+  StartMorvaInEnglish("GO.ASS", sim.LinkPath());
   ASSERT_TRUE(WaitForLink()) << Screen();
+  if (part.first_talker) {
+    // Replaced in place: no reset for a bootloader upload (the one reset is the break).
+    EXPECT_NE(sim.Status().find(" resets=1 "), std::string::npos) << sim.Status();
+    EXPECT_NE(sim.ReadMemory(0xB600, sizeof kFirstTalker),
+              std::vector<uint8_t>(std::begin(kFirstTalker), std::end(kFirstTalker)));
+  }
   char first[16];
   std::snprintf(first, sizeof first, "%04X C611", part.start);
   ASSERT_TRUE(WaitForCells(1, 4, first, 30000)) << Screen();
@@ -144,6 +169,7 @@ TEST_P(GoOnTheBoardTest, BreakpointsGoAndStepOverFollowTheChip) {
   // The same program run plainly, with an SWI where the breakpoint is.
   const std::string plain = PlainRun(GoSource(part.origin, "SWI"));
   EXPECT_NE(plain.find("A=00 B=11 X=0000 Y=2222"), std::string::npos) << plain;
+  std::printf("hc11sim --run of the same program: %s", plain.c_str());
   EXPECT_TRUE(EepromHoldsTheImage(sim, image));
 
   // Step over a JSR whose subroutine takes 50,000 cycles.
@@ -180,11 +206,13 @@ TEST_P(GoOnTheBoardTest, BreakpointsGoAndStepOverFollowTheChip) {
   session->Send("x");  // typing is refused while it runs
   session->Pump(300);
   session->Send(keys::kEsc);
-  ASSERT_TRUE(session->WaitFor([&] { return Screen().find("RUNNING") == std::string::npos; },
-                               10000))
+  ASSERT_TRUE(
+      session->WaitFor([&] { return Screen().find("RUNNING") == std::string::npos; }, 10000))
       << Screen();
   ASSERT_TRUE(WaitForLine(17)) << Screen();
-  EXPECT_TRUE(EepromHoldsTheImage(sim, image));
+  // The breakpoints go back before the panels are drawn again.
+  EXPECT_TRUE(session->WaitFor([&] { return EepromHoldsTheImage(sim, image); }, 10000));
+  EXPECT_TRUE(WaitForCells(3, 25, "REGISTER $1000-$103F")) << Screen();
 
   // With interrupts masked the notice comes, and F8 brings the talker back.
   GoToLine(18);
@@ -203,8 +231,9 @@ TEST_P(GoOnTheBoardTest, BreakpointsGoAndStepOverFollowTheChip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, GoOnTheBoardTest,
-                         ::testing::Values(Part{"A8", "a8", "$B700", 0xB700},
-                                           Part{"E2", "811e2", "$FC00", 0xFC00}),
+                         ::testing::Values(Part{"A8", "a8", "$B700", 0xB700, false},
+                                           Part{"E2", "811e2", "$FC00", 0xFC00, false},
+                                           Part{"A8UpgradedTalker", "a8", "$B700", 0xB700, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
