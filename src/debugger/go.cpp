@@ -101,6 +101,70 @@ void ShowGoNotice(Frame& frame, Message message, unsigned address = 0) {
 
 }  // namespace
 
+namespace {
+
+bool InGoArea(uint16_t address) {
+  return (address >= kGoAreaFirst && address <= kGoAreaLast) ||
+         (address >= kSwiVectorFirst && address <= kSwiVectorLast);
+}
+
+// Returns the address a store instruction writes (direct or extended), or nothing.
+std::optional<uint16_t> StoreTarget(const InstructionRecord& record) {
+  // STAA STAB STD STX STS: direct, extended; the $18 page's STY.
+  static constexpr uint8_t kDirect[] = {0x97, 0xD7, 0xDD, 0xDF, 0x9F};
+  static constexpr uint8_t kExtended[] = {0xB7, 0xF7, 0xFD, 0xFF, 0xBF, 0x7F};  // and CLR
+  const bool prebyte = record.bytes[0] == 0x18;
+  const uint8_t opcode = record.bytes[prebyte ? 1 : 0];
+  const size_t operand = prebyte ? 2 : 1;
+  const auto in = [&](const auto& table) {
+    return std::find(std::begin(table), std::end(table), opcode) != std::end(table);
+  };
+  if (prebyte && opcode != 0xDF && opcode != 0xFF) return std::nullopt;  // STY only
+  if (in(kDirect) && record.count == operand + 1) return record.bytes[operand];
+  if (in(kExtended) && record.count == operand + 2) {
+    return static_cast<uint16_t>(record.bytes[operand] << 8 | record.bytes[operand + 1]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint16_t> ProgramUseOfGoArea(std::span<const uint8_t> listing) {
+  for (int line = 1;; ++line) {
+    const auto start = ListingLineStart(listing, line);
+    if (!start || listing[*start] == 0) return std::nullopt;
+    if (listing[*start] == '\n') continue;
+    const auto instruction = DecodeListingLine(listing, *start);
+    if (!instruction || instruction->record.count == 0) continue;
+    for (uint16_t k = 0; k < instruction->record.count; ++k) {
+      const auto at = static_cast<uint16_t>(instruction->address + k);
+      if (InGoArea(at)) return at;
+    }
+    if (const auto target = StoreTarget(instruction->record); target && InGoArea(*target)) {
+      return *target;
+    }
+  }
+}
+
+void WarnAboutGoArea(Frame& frame) {
+  const auto used = ProgramUseOfGoArea(Listing(frame));
+  if (!used) return;
+  VideoMemory& video = frame.video();
+  for (int row = kInfoFirstRow; row <= kInfoLastRow; ++row) {
+    bool blank = true;
+    for (int column = 59; column < 80 && blank; ++column) {
+      blank = CellCharacter(video.At(column, row)) == ' ';
+    }
+    if (!blank) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, MessageText(Message::kGoAreaUsed, frame.language), *used);
+    const std::vector<uint8_t> cells = Utf8ToCp437(text);
+    PutInfoLine(frame, row,
+                std::string_view(reinterpret_cast<const char*>(cells.data()), cells.size()));
+    return;
+  }
+}
+
 void ShowRunningNotice(Frame& frame, const DebuggerState& state) {
   if (!state.go.running) return;
   ShowGoNotice(frame, state.go.no_answer_shown ? Message::kGoNoAnswer : Message::kGoRunning);

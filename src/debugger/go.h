@@ -8,6 +8,8 @@
 // program could not leave it).
 #pragma once
 
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "debugger/debugger_state.h"
@@ -32,6 +34,20 @@ int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int cu
 int PollGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link);
 // Esc: asks the program to stop.
 void StopGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link);
+// The RAM the talker, Go's stop handler and its two pseudo-vectors need while the
+// program runs: a program must not be put there or write there.
+constexpr uint16_t kGoAreaFirst = 0x0050;  // the load area, the talker's buffers and frame
+constexpr uint16_t kGoAreaLast = 0x00C6;   // through the SCI pseudo-vector
+constexpr uint16_t kSwiVectorFirst = 0x00F4;
+constexpr uint16_t kSwiVectorLast = 0x00F6;
+
+// The first address of the Go area the listing puts code at or stores into with a
+// direct or extended store, or nothing.
+std::optional<uint16_t> ProgramUseOfGoArea(std::span<const uint8_t> listing);
+// After an assembly: a line in the INFO box, below the errors, when the program uses
+// the Go area.
+void WarnAboutGoArea(Frame& frame);
+
 // Shows the running notice again (a key took it away) while the program runs.
 void ShowRunningNotice(Frame& frame, const DebuggerState& state);
 // After F8 during a run: the talker restarted, the breakpoints go back.

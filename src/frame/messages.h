@@ -53,6 +53,7 @@ enum class Message : uint16_t {
   kGoNoAnswer,
   kGoStoppedAt,
   kGoNeedsNewTalker,
+  kGoAreaUsed,
   kCount
 };
 
@@ -105,6 +106,7 @@ inline constexpr MessageRow kMessageTable[] = {
                                         "no answer from the chip ─ F8 resets it"},
     {Message::kGoStoppedAt,             "angehalten bei $%04X",         "stopped at $%04X"},
     {Message::kGoNeedsNewTalker,        "Go braucht den neuen Talker",  "Go needs the new talker"},
+    {Message::kGoAreaUsed,              "Go-RAM benutzt: $%04X",        "Go's RAM used: $%04X"},
 };
 // clang-format on
 
