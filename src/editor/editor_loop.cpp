@@ -88,7 +88,8 @@ void MakeNewDocument(Frame& frame, EditorState& state) {
 void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
   const bool dump_awaited = (frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1;
   // While the program runs on the chip, its stop report may come at any time.
-  bool awaiting = dump_awaited || ((frame.mode_flags & kModeTarget) && frame.run_state == kRunGoing);
+  bool awaiting =
+      dump_awaited || ((frame.mode_flags & kModeTarget) && frame.run_state == kRunGoing);
   int64_t deadline_ms = Clock::TickStartMilliseconds(state.deadline_tick);
   // A run's next step is due a millisecond after the last, once the line is free.
   const int64_t next_step_ms = state.last_step_ms + 1;
@@ -227,6 +228,11 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
         // A key typed during the step stays for the dispatch, which comes before the
         // next step: nothing typed during a run is lost.
         FollowStep(frame, state, target);
+        // A stepping run stops when it reaches a breakpoint's line.
+        if (frame.run_state == kRunRunning && target != 0 && target != -1 &&
+            LineHasBreakpoint(frame, state, state.line)) {
+          frame.run_state = kRunEditing;
+        }
         return IdleOutcome::kStepped;
       }
     }

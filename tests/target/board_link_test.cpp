@@ -429,6 +429,27 @@ TEST_F(TalkerOnBoard, AReturnAddressPutOnTheChipsStackIsTakenByTheProgramsRts) {
   EXPECT_EQ(link_.last_sp, 0x00C3);
 }
 
+TEST_F(TalkerOnBoard, ARunTakesTheChipsOwnTime) {
+  // $0000: LDAA #2; OUTER LDX #50000; INNER DEX; BNE INNER; DECA; BNE OUTER; SWI:
+  // 100,000 passes of 6 cycles, 600,000 E cycles in all (0.3 s at 2 MHz).
+  ASSERT_TRUE(sim_->WriteMemory(
+      0x0000, {0x86, 0x02, 0xCE, 0xC3, 0x50, 0x09, 0x26, 0xFD, 0x4A, 0x26, 0xF7, 0x3F}));
+  ASSERT_EQ(StartProgram(frame_, link_, 0x0000), 0);
+  const auto before = sim_->Registers();
+  const int64_t started = clock_.NowMilliseconds();
+  ASSERT_TRUE(WaitForStop(frame_, link_, clock_, 5000));
+  const int64_t wall_ms = clock_.NowMilliseconds() - started;
+  const auto after = sim_->Registers();
+  ASSERT_TRUE(before && after);
+  const double chip_ms = static_cast<double>(after->cycles - before->cycles) / 2000.0;
+  std::printf("run of 600,000 E cycles: %lld ms on the wall, %.0f ms of chip time\n",
+              static_cast<long long>(wall_ms), chip_ms);
+  EXPECT_EQ(StopReportPc(link_), 0x000C);
+  // At full speed: stepped, the 300,000 instructions would take hours. The bound leaves
+  // room for a loaded machine that slows the simulator down.
+  EXPECT_LT(wall_ms, 3000);
+}
+
 TEST_F(TalkerOnBoard, AStopRequestEndsALoopWithInterruptsOnButNotWithThemMasked) {
   // $0000: CLI, BRA *.
   ASSERT_TRUE(sim_->WriteMemory(0x0000, {0x0E, 0x20, 0xFE}));

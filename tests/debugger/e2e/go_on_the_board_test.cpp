@@ -145,6 +145,14 @@ TEST_P(GoOnTheBoardTest, BreakpointsGoAndStepOverFollowTheChip) {
   ASSERT_TRUE(session->WaitFor([&] { return EepromHoldsTheImage(sim, image); }, 30000));
   ASSERT_TRUE(WaitForLine(3)) << Screen();
 
+  // F9's stepping run stops on a breakpoint's line.
+  ToggleBreakpointOn(5);
+  GoToLine(3);
+  Press(keys::kF9, 5);
+  session->Pump(1000);
+  EXPECT_EQ(Cells(61, 16, 8), LineStatus(5)) << Screen();
+  ToggleBreakpointOn(5);  // off again
+
   // Go from the start into the breakpoint after 100,000 passes (600,000 E cycles).
   ToggleBreakpointOn(11);
   EXPECT_EQ(session->AttributeAt(1, 12), 0x4F);  // its address, white on red
