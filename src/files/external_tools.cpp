@@ -4,6 +4,7 @@
 #include "files/external_tools.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -76,8 +77,16 @@ void WaitKeyOnTerminal() {
       // The key is awaited all the same.
     }
     if (tcsetattr(tty, TCSANOW, &raw) == 0) {
-      char byte = 0;
-      while (read(tty, &byte, 1) < 0 && errno == EINTR && !TerminationPending()) {
+      // Looked at every tenth of a second, so that a termination signal is acted on
+      // even when it came just before the wait.
+      while (!TerminationPending()) {
+        pollfd key{tty, POLLIN, 0};
+        const int ready = poll(&key, 1, 100);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        char byte = 0;
+        if (read(tty, &byte, 1) < 0 && errno == EINTR) continue;
+        break;
       }
       tcsetattr(tty, TCSANOW, &saved);
     }

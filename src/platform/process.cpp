@@ -16,6 +16,8 @@ namespace {
 
 // How long a program that was hung up gets to end before MORVA goes on without it.
 constexpr int kHangUpGraceMs = 2000;
+// How often the wait for a program looks whether MORVA is to end.
+constexpr int kTerminationLookMs = 100;
 
 // MORVA is being ended while `pid` runs: the program gets the hang-up that closing its
 // terminal would give (an interactive shell ignores SIGTERM) and a moment to end.
@@ -73,12 +75,17 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
   } while (got < 0 && errno == EINTR);
   close(report[0]);
 
+  // Looked at every tenth of a second rather than blocking in waitpid: a termination
+  // signal that came just before the wait would not interrupt it.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
     if (TerminationPending()) {
       HangUp(pid, status);
       break;
     }
+    usleep(kTerminationLookMs * 1000);
   }
   if (got == static_cast<ssize_t>(sizeof child_error)) {
     result.error = std::strerror(child_error);

@@ -107,7 +107,7 @@ TEST_F(SignalsAndInputTest, TerminationWhileTheShellRunsEndsAtOnceAndKeepsTheTex
   // The shell is running once the terminal is back in line mode.
   ASSERT_TRUE(session->WaitFor([&] { return LineMode(); }, 10000)) << Screen();
   ASSERT_EQ(kill(session->pid(), SIGTERM), 0);
-  EXPECT_NE(session->WaitExit(10000), -1);
+  EXPECT_NE(session->WaitExit(10000), -1) << Screen();
   EXPECT_EQ(ReadFile("COUNTER.ASS.save").substr(0, 3), "QZQ");
 }
 
