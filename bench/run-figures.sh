@@ -288,7 +288,11 @@ $(sed -n 's/^sample //p' "$work/terminal.txt")
   of 20). F9: after the steps, F9 runs on through 400 INCA lines for 3 s; the register A
   counts the steps the chip executed, and the screen is sampled every few milliseconds
   for the longest time register A and the memory panel (the register block, whose TCNT
-  changes with every dump) stayed unchanged. Start-up: from starting the program in the
+  changes with every dump) stayed unchanged. The run steps back to back; on the second
+  talker only one step in 220 ms brings the 64-byte dump (67 ms at 9600 baud) and the
+  others go without it (14 bytes, 14.6 ms), so the wire itself allows about 45 steps a
+  second with the memory panel changing every quarter second: four or five dumps a
+  second and 50 steps do not fit into one second of the line. Start-up: from starting the program in the
   terminal to the first line of examples/COUNTER.ASS on screen, no key pressed, median of
   5; MORVA with \`MORVA_COM2=/nonexistent\`, vim and nano on the same file. The waiting
   simulator: MORVA links to \`hc11sim --reset-on-break\` (paced at 2 MHz, the talker already

@@ -15,6 +15,11 @@ constexpr uint32_t kTalkerBaud = 9600;
 constexpr int kDataBits = 8;
 constexpr int kNoParity = 0;
 constexpr int kStopBits = 1;
+// While F9 runs, one step in this many milliseconds brings the memory dump (64 bytes, 67
+// ms at 9600 baud); the others go without it (14 bytes on the wire instead of 78). The
+// memory panel then changes about every quarter second and the line has room for four
+// times as many steps.
+constexpr int64_t kRunDumpMs = 220;
 
 }  // namespace
 
@@ -24,7 +29,16 @@ int TargetStepTalker::ExecuteInstruction(const InstructionRecord& record, Talker
   command.count = record.count;
   std::copy_n(record.bytes.begin(), std::min(record.bytes.size(), command.bytes.size()),
               command.bytes.begin());
-  if (morva::ExecuteInstruction(frame_, link_, command) != 0) return -1;
+  const int64_t now_ms = frame_.clock.NowMilliseconds();
+  const bool without_dump = frame_.run_state == kRunRunning &&
+                            link_.talker_version >= kTalkerVersion &&
+                            now_ms - link_.run_dump_ms < kRunDumpMs;
+  if (without_dump) {
+    if (ExecuteWithoutDump(frame_, link_, command) != 0) return -1;
+  } else {
+    if (morva::ExecuteInstruction(frame_, link_, command) != 0) return -1;
+    link_.run_dump_ms = now_ms;
+  }
   reply = DecodeRegisterReply(link_.last_reply);
   return 0;
 }

@@ -93,6 +93,7 @@ struct TargetLink {
   RegisterReply last_reply{};  // registers of the last complete "I" reply
   int talker_version{0};       // 0 unknown, 1 the first talker, 2 and up from "V"
   uint16_t last_sp{0};         // the user's SP from the last reply that carried it
+  int64_t run_dump_ms{0};      // when a step of the running program last brought the dump
   std::array<uint8_t, kStopReportBytes> stop_report{};
   size_t stop_count{0};  // bytes of the stop report received so far
   std::array<uint8_t, kMemoryBufferBytes> memory{};

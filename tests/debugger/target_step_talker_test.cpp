@@ -47,7 +47,13 @@ class TalkerLine : public SerialLine {
       if (command_.size() > 2) inbound_.push_back(byte);  // the echo
       if (command_.size() >= 2 && command_.size() == 2u + (command_[1] & 0x0F)) {
         inbound_.insert(inbound_.end(), registers.begin(), registers.end());
-        SendMemory();
+        if (command_[1] & 0x80) {
+          // The second talker's execute without the dump: the user's SP instead.
+          inbound_.push_back(0x00);
+          inbound_.push_back(0xC1);
+        } else {
+          SendMemory();
+        }
         command_.clear();
       }
     } else if (letter == 'L') {
@@ -179,6 +185,44 @@ TEST_F(TargetStepTalkerTest, ResetRestartsTheTalkerFromTheEepromAt9600Baud) {
   EXPECT_EQ(ResetTargetForDebugging(frame_, link_), 0);
   EXPECT_EQ(line_->start_bytes, (std::vector<uint8_t>{0x00}));
   EXPECT_EQ(line_->last_frame, (std::array<int, 4>{9600, 8, 0, 1}));
+}
+
+struct RunCase {
+  const char* name;
+  int talker_version;
+  uint8_t run_state;
+  std::vector<bool> dumps;  // for steps at 0, 10, 100, 219, 230 and 240 ms
+};
+
+// While F9 runs on the second talker, only one step in 220 ms brings the memory dump;
+// the others are sent with the count's top bit and answered without it. The first
+// talker, and every single step, always get the dump.
+TEST_F(TargetStepTalkerTest, ARunStepsWithoutTheDumpExceptOnceInAboutAQuarterSecond) {
+  const RunCase cases[] = {
+      {"run, second talker", 2, kRunRunning, {true, false, false, false, true, false}},
+      {"run, first talker", 1, kRunRunning, {true, true, true, true, true, true}},
+      {"single steps", 2, kRunSingleStep, {true, true, true, true, true, true}},
+  };
+  const int64_t step_ms[] = {0, 10, 100, 219, 230, 240};
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetListing({"B600 4C", "B601 4C"});
+    link_.talker_version = c.talker_version;
+    link_.run_dump_ms = 0;
+    frame_.run_state = c.run_state;
+    const int64_t start = clock_.NowMilliseconds() + 1000;
+    for (size_t i = 0; i < c.dumps.size(); ++i) {
+      clock_.AdvanceTo(start + step_ms[i]);
+      line_->wire.clear();
+      frame_.memory_dump_state = 0;
+      ASSERT_EQ(StepOnTarget(frame_, state_, link_, 1), 2) << i;
+      ASSERT_EQ(line_->wire.size(), 3u);
+      EXPECT_EQ(line_->wire[1], c.dumps[i] ? 0x01 : 0x81) << i;
+      // A step with the dump leaves it to be collected; one without leaves the line free.
+      EXPECT_EQ(frame_.memory_dump_state, c.dumps[i] ? 1 : 0) << i;
+      if (c.dumps[i]) EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0) << i;
+    }
+  }
 }
 
 }  // namespace
