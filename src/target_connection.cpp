@@ -93,6 +93,7 @@ bool TargetConnection::TalkerAnswers() {
 }
 
 void TargetConnection::DownloadAfterAssembly(std::span<const ProgramRange> ranges, int info_row) {
+  WarnAboutGoArea(frame_);
   if (!(frame_.mode_flags & kModeDownload)) return;
   if (!TalkerAnswers()) {
     PutInfoLine(frame_, info_row, MessageText(Message::kNoAnswerEepromNotWritten, frame_.language));

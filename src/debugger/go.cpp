@@ -130,20 +130,26 @@ std::optional<uint16_t> StoreTarget(const InstructionRecord& record) {
 }  // namespace
 
 std::optional<uint16_t> ProgramUseOfGoArea(std::span<const uint8_t> listing) {
-  for (int line = 1;; ++line) {
-    const auto start = ListingLineStart(listing, line);
-    if (!start || listing[*start] == 0) return std::nullopt;
-    if (listing[*start] == '\n') continue;
-    const auto instruction = DecodeListingLine(listing, *start);
-    if (!instruction || instruction->record.count == 0) continue;
-    for (uint16_t k = 0; k < instruction->record.count; ++k) {
-      const auto at = static_cast<uint16_t>(instruction->address + k);
-      if (InGoArea(at)) return at;
+  // One pass over the lines: the assembler leaves the rest of the area line feeds, with
+  // a NUL after the last code line's bytes.
+  size_t offset = 0;
+  while (offset < listing.size() && listing[offset] != 0) {
+    if (listing[offset] != '\n') {
+      if (const auto instruction = DecodeListingLine(listing, offset)) {
+        const InstructionRecord& record = instruction->record;
+        for (uint16_t k = 0; k < record.count; ++k) {
+          const auto at = static_cast<uint16_t>(instruction->address + k);
+          if (InGoArea(at)) return at;
+        }
+        if (const auto target = StoreTarget(record); target && InGoArea(*target)) return *target;
+      }
     }
-    if (const auto target = StoreTarget(instruction->record); target && InGoArea(*target)) {
-      return *target;
-    }
+    const auto* end = std::find_if(listing.data() + offset, listing.data() + listing.size(),
+                                   [](uint8_t c) { return c == '\n' || c == 0; });
+    if (end == listing.data() + listing.size() || *end == 0) break;
+    offset = static_cast<size_t>(end - listing.data()) + 1;
   }
+  return std::nullopt;
 }
 
 void WarnAboutGoArea(Frame& frame) {

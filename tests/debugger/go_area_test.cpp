@@ -43,3 +43,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace morva
+
+namespace morva {
+namespace {
+
+// The listing as the assembler leaves it: every byte a line feed, a NUL after the last
+// code line's bytes.
+TEST(GoAreaListing, TheAssemblersLayoutIsReadToItsEnd) {
+  std::string text(kListingAreaSize, '\n');
+  const std::string lines = "\nB700 9740\nB702 B700C0";
+  std::copy(lines.begin(), lines.end(), text.begin());
+  text[lines.size()] = '\0';
+  const std::span<const uint8_t> listing(reinterpret_cast<const uint8_t*>(text.data()),
+                                         text.size());
+  EXPECT_EQ(ProgramUseOfGoArea(listing), std::optional<uint16_t>(0x00C0));
+  text[lines.size() - 2] = '0';  // STAA $00C0 -> STAA $0000
+  text[lines.size() - 1] = '0';
+  EXPECT_EQ(ProgramUseOfGoArea(listing), std::nullopt);
+}
+
+}  // namespace
+}  // namespace morva
