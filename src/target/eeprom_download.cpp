@@ -32,11 +32,6 @@ struct EepromLayout {
 constexpr EepromLayout kLowEeprom{0xB600, 0xB700, 0xB800};
 constexpr EepromLayout kHighEeprom{0xF800, 0xFC00, 0x10000};
 
-void SwitchLinkOff(Frame& frame) {
-  frame.mode_flags =
-      static_cast<uint8_t>((frame.mode_flags & ~(kModeDownload | kModeTarget)) | kModeNoTarget);
-}
-
 // "$B600-$B6FF" and the rest of an INFO line about the bytes from `first` up to `end`.
 std::string RangeText(uint32_t first, uint32_t end, std::string_view what) {
   char text[64];
@@ -134,6 +129,57 @@ int ReadBack(Frame& frame, TargetLink& link, uint32_t address, size_t count) {
   return 0;
 }
 
+// Writes the program's bytes in the user's RAM with the RAM writer and reads them back;
+// a range that read back wrong, or could not be written, gets an INFO line. Returns the
+// next INFO row; `answered` becomes false when the chip stopped answering.
+int WriteRam(Frame& frame, TargetLink& link, std::span<const ProgramRange> ranges, int info_row,
+             bool& answered) {
+  std::vector<uint8_t> ram(kUserRamEnd, 0);
+  std::vector<bool> used(kUserRamEnd, false);
+  uint32_t first = kUserRamEnd;
+  uint32_t end = 0;
+  for (const ProgramRange& range : ranges) {
+    for (size_t i = 0; i < range.bytes.size() && range.address + i < kUserRamEnd; ++i) {
+      const uint32_t address = range.address + static_cast<uint32_t>(i);
+      ram[address] = range.bytes[i];
+      used[address] = true;
+      first = std::min(first, address);
+      end = std::max(end, address + 1);
+    }
+  }
+  if (first >= end) return info_row;
+  std::span<const uint8_t> image = RamWriterImage();
+  const size_t room = kLoadAreaEnd + 1u - kLoadArea - image.size();
+  bool written = true;
+  for (uint32_t at = first; at < end && written; at += static_cast<uint32_t>(room)) {
+    const size_t count = std::min<size_t>(room, end - at);
+    std::vector<uint8_t> writer(image.begin(), image.end());
+    writer[kRamWriterDestinationOffset] = static_cast<uint8_t>(at >> 8);
+    writer[kRamWriterDestinationOffset + 1] = static_cast<uint8_t>(at & 0xFF);
+    writer[kRamWriterCountOffset] = static_cast<uint8_t>(count);
+    writer.insert(writer.end(), ram.begin() + at, ram.begin() + at + count);
+    written = LoadRoutine(frame, link, writer) == 0;
+  }
+  std::vector<uint8_t> back(end - first);
+  const bool verified =
+      written && ReadChipMemory(frame, link, static_cast<uint16_t>(first), back) == 0;
+  link.talker_answering = answered = verified;
+  size_t first_wrong = end;
+  size_t last_wrong = 0;
+  for (uint32_t address = first; address < end; ++address) {
+    if (used[address] && (!verified || back[address - first] != ram[address])) {
+      first_wrong = std::min<size_t>(first_wrong, address);
+      last_wrong = address;
+    }
+  }
+  if (first_wrong >= end) return info_row;
+  return PutInfoLine(
+      frame, info_row,
+      RangeText(static_cast<uint32_t>(first_wrong), static_cast<uint32_t>(last_wrong + 1),
+                MessageText(verified ? Message::kRangeReadBackWrong : Message::kRangeNoAnswer,
+                            frame.language)));
+}
+
 }  // namespace
 
 int ReadChipMemory(Frame& frame, TargetLink& link, uint16_t address,
@@ -181,14 +227,9 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const Progra
                           int info_row) {
   if (!(frame.mode_flags & kModeDownload) || ranges.empty() || ranges.front().bytes.empty())
     return 0;
-  const uint32_t first_address = ranges.front().address;
   const uint8_t layout_nibble = link.target_config & 0xF0;
   const EepromLayout* layout = nullptr;
   if (layout_nibble == 0x00) {
-    if (first_address < kLowEeprom.first || first_address >= kLowEeprom.end) {
-      SwitchLinkOff(frame);
-      return 0;
-    }
     layout = &kLowEeprom;
   } else if (layout_nibble == 0xF0) {
     layout = &kHighEeprom;
@@ -203,10 +244,14 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const Progra
   // are never written; each such range is said.
   uint32_t write_address = layout->end;  // the lowest and highest byte inside the user area
   uint32_t write_end = layout->user_first;
+  // The user's RAM ($0000-$004F) is written after each assembly, whatever it held.
+  bool ram_answered = true;
+  info_row = WriteRam(frame, link, ranges, info_row, ram_answered);
+  if (!ram_answered) return 0;
   for (const ProgramRange& range : ranges) {
-    const uint32_t start = range.address;
-    const uint32_t program_end = start + static_cast<uint32_t>(range.bytes.size());
-    if (start < layout->user_first) {
+    const uint32_t program_end = range.address + static_cast<uint32_t>(range.bytes.size());
+    const uint32_t start = std::max<uint32_t>(range.address, kUserRamEnd);
+    if (start < layout->user_first && start < program_end) {
       const uint32_t end = std::min(program_end, layout->user_first);
       if (start < layout->first) {
         info_row = PutInfoLine(frame, info_row,

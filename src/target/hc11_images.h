@@ -34,10 +34,17 @@ std::span<const uint8_t> MemoryReaderImage();
 std::span<const uint8_t> TalkerInstallerImage();
 std::span<const uint8_t> MemoryWriterImage();
 std::span<const uint8_t> GoRoutineImage();
+std::span<const uint8_t> RamWriterImage();
 
 // Where the memory reader holds the first address (high byte, low byte) and the count.
 constexpr size_t kReaderAddressOffset = 2;
 constexpr size_t kReaderCountOffset = 5;
 constexpr size_t kReaderCountMax = 256;  // a count of 0 sends 256 bytes
+// Where the RAM writer holds the destination (high byte, low byte) and the count; the
+// bytes to copy follow its code, up to the load area's end.
+constexpr size_t kRamWriterDestinationOffset = 1;
+constexpr size_t kRamWriterCountOffset = 8;
+// The user's RAM: below the load area, the talker's data and its stack.
+constexpr uint16_t kUserRamEnd = kLoadArea;
 
 }  // namespace morva

@@ -257,9 +257,9 @@ void RequestStop(Frame& frame, TargetLink& link);
 // range back. Bytes that cannot be written (below the user area, past the EEPROM's
 // end) and a download that failed or read back wrong get an INFO line each, from
 // `info_row` on; the bytes not verified are written again by the next download. A
-// chip that stopped answering is marked so (link.talker_answering). Clears
-// kModeDownload and kModeTarget (and sets kModeNoTarget) for a program outside the
-// $B600 EEPROM. Always 0; the caller sets its assembled length to 0.
+// chip that stopped answering is marked so (link.talker_answering). The program's bytes
+// in the user's RAM ($0000-$004F) are written there after every assembly and read
+// back. Always 0; the caller sets its assembled length to 0.
 int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
                           std::span<const uint8_t> object, int info_row = kInfoFirstRow);
 // One address range of a program: its bytes from `address` on.

@@ -86,13 +86,29 @@ TEST_F(EepromDownloadTest, ProgramsBelowTheUserAreaAreNotWritten) {
   EXPECT_EQ(frame_.mode_flags & kModeDownload, kModeDownload);
 }
 
-TEST_F(EepromDownloadTest, AProgramOutsideTheB600EepromSwitchesTheLinkOff) {
+TEST_F(EepromDownloadTest, AProgramOutsideTheEepromKeepsTheLink) {
   for (uint16_t first : {0x0100, 0xB5FF, 0xB800}) {
     MakeBoard(0x0D);
     DownloadAfterAssembly(frame_, link_, first, Program(10));
-    EXPECT_EQ(frame_.mode_flags, kModeAssembler | kModeNoTarget) << first;
-    EXPECT_TRUE(line_->sent.empty());
+    EXPECT_EQ(frame_.mode_flags, kModeAssembler | kModeDownload | kModeTarget) << first;
+    EXPECT_NE(Row(20, 59, 21).find("NOT") + Row(20, 59, 21).find("PAST"), 2 * std::string::npos)
+        << first;
   }
+}
+
+TEST_F(EepromDownloadTest, AProgramInTheUsersRamIsWrittenThereAfterEachAssembly) {
+  MakeBoard(0x0D);
+  auto program = Program(80, 0x30);  // all of $0000-$004F: two loads of the RAM writer
+  DownloadAfterAssembly(frame_, link_, 0x0000, program);
+  EXPECT_TRUE(std::equal(program.begin(), program.end(), board_->memory.begin()));
+  EXPECT_EQ(board_->ram_loads, 2);
+  EXPECT_EQ(board_->reads, 1);
+  EXPECT_EQ(board_->loads, 0);  // no EEPROM writer
+  EXPECT_EQ(Row(20, 59, 21).find('$'), std::string::npos);
+  // RAM is the program's own: written again after the next assembly.
+  board_->memory[5] = 0;
+  DownloadAfterAssembly(frame_, link_, 0x0000, program);
+  EXPECT_EQ(board_->memory[5], program[5]);
 }
 
 TEST_F(EepromDownloadTest, NothingHappensWithoutATarget) {

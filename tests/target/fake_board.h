@@ -42,6 +42,7 @@ class FakeBoard {
   std::array<uint8_t, 0x10000> memory = ErasedMemory();  // what the chip holds
   int loads{0};                                          // of the EEPROM writer
   int reads{0};                                          // of the memory reader
+  int ram_loads{0};                                      // of the RAM writer
   int resets{0};
 
  private:
@@ -190,6 +191,16 @@ class FakeBoard {
         std::vector<uint8_t> bytes;
         for (int i = 0; i < count; ++i) bytes.push_back(memory[static_cast<uint16_t>(from + i)]);
         line_.Arrive(bytes, 5);
+        state_ = State::kTalker;
+        return;
+      }
+      if (loaded_.size() > RamWriterImage().size() && loaded_[0] == RamWriterImage()[0]) {
+        ++ram_loads;
+        const uint16_t to = static_cast<uint16_t>(loaded_[kRamWriterDestinationOffset] << 8 |
+                                                  loaded_[kRamWriterDestinationOffset + 1]);
+        for (size_t i = RamWriterImage().size(); i < loaded_.size(); ++i) {
+          memory[static_cast<uint16_t>(to + i - RamWriterImage().size())] = loaded_[i];
+        }
         state_ = State::kTalker;
         return;
       }

@@ -22,6 +22,9 @@ TEST(Hc11Images, FitTheirPlaces) {
   EXPECT_LE(EepromLoaderImage().size(), 239u);
   EXPECT_LE(EepromWriterImage().size(), size_t{kLoadAreaEnd - kLoadArea + 1});
   EXPECT_EQ(RamClearImage().size(), 11u);
+  EXPECT_LE(MemoryReaderImage().size(), size_t{kLoadAreaEnd - kLoadArea + 1});
+  // The RAM writer leaves room behind it for the bytes it copies.
+  EXPECT_LE(RamWriterImage().size() + 64, size_t{kLoadAreaEnd - kLoadArea + 1});
   EXPECT_LE(TalkerInstallerImage().size(), size_t{kLoadAreaEnd - kLoadArea + 1});
   EXPECT_LE(MemoryWriterImage().size(), size_t{kLoadAreaEnd - kLoadArea + 1});
   // Resident while the program runs: clear of the count byte, the dump address and
@@ -40,6 +43,19 @@ TEST(Hc11Images, TheGoRoutineReturnsToTheTalkersStopEntry) {
   EXPECT_EQ(talker[kTalkerStopEntry], 0x30);
   EXPECT_EQ(talker[kTalkerStopEntry + 1], 0xC6);
   EXPECT_EQ(talker[kTalkerStopEntry + 2], 9);
+}
+
+TEST(Hc11Images, TheRoutinesOperandsSitWhereThePcWritesThem) {
+  auto reader = MemoryReaderImage();
+  EXPECT_EQ(reader[kReaderAddressOffset - 2], 0x18);  // LDY #
+  EXPECT_EQ(reader[kReaderAddressOffset - 1], 0xCE);
+  EXPECT_EQ(reader[kReaderCountOffset - 1], 0xC6);  // LDAB #
+  auto writer = RamWriterImage();
+  EXPECT_EQ(writer[kRamWriterDestinationOffset - 1], 0xCE);  // LDX #
+  EXPECT_EQ(writer[kRamWriterCountOffset - 1], 0xC6);        // LDAB #
+  // The copy starts right behind the code (LDY # of the address after it).
+  EXPECT_EQ(writer[3], 0x18);
+  EXPECT_EQ(writer[5] << 8 | writer[6], kLoadArea + writer.size());
 }
 
 TEST(Hc11Images, TheTalkersReturnEntriesSitAtTheirOffsets) {
@@ -136,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Program{"talker", 0xB600}, Program{"eeprom_loader", 0x0000},
                       Program{"eeprom_writer", 0x0050}, Program{"ram_clear", 0x0050},
                       Program{"talker_installer", 0x0050}, Program{"memory_writer", 0x0050},
-                      Program{"go_routine", 0x0050}),
+                      Program{"go_routine", 0x0050}, Program{"memory_reader", 0x0050},
+                      Program{"ram_writer", 0x0050}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hc11Images, TheTalkerNeverJumpsToItsOwnAddresses) {

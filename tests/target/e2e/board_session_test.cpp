@@ -146,19 +146,43 @@ TEST_F(BoardSession, ReassemblingAnUnchangedSourceSendsNothing) {
   Quit();
 }
 
-TEST_F(BoardSession, AProgramInRamSwitchesTheLinkOff) {
+TEST_F(BoardSession, AProgramInRamIsWrittenThereAndSteps) {
   std::ofstream source(directory / "RAM.ASS", std::ios::binary);
-  source << "        ORG  $0100\r\nSTART   LDAA #1\r\n        BRA  START\r\n        END\r\n";
+  source << "        ORG  $0000\r\n"
+            "START   LDAA VALUE\r\n"
+            "        INCA\r\n"
+            "        STAA VALUE\r\n"
+            "        BRA  START\r\n"
+            "VALUE   FCB  $41\r\n"
+            "        END\r\n";
   source.close();
   StartBoard("a8");
   StartMorva({"RAM.ASS"}, sim->LinkPath());
   ASSERT_TRUE(UploadAndLink()) << session->ScreenText();
-  session->Pump(2000);  // the first assembly has found the program outside the EEPROM
+  // LDAA VALUE, INCA, STAA VALUE (extended: VALUE comes later), BRA START, the value.
+  const std::vector<uint8_t> program{0xB6, 0x00, 0x09, 0x4C, 0xB7, 0x00, 0x09, 0x20, 0xF7, 0x41};
+  ASSERT_TRUE(BoardHolds(0x0000, program)) << session->ScreenText();
+  ASSERT_TRUE(session->WaitFor(
+      [&] { return session->ScreenText().find("LINE:  2") != std::string::npos; }, 15000))
+      << session->ScreenText();
+  for (int line = 3; line <= 5; ++line) {
+    session->Send(keys::kF7);
+    ASSERT_TRUE(session->WaitFor(
+        [&] {
+          char status[16];
+          std::snprintf(status, sizeof status, "LINE:%3d", line);
+          return session->ScreenText().find(status) != std::string::npos;
+        },
+        15000))
+        << session->ScreenText();
+  }
+  EXPECT_TRUE(BoardHolds(0x0009, {0x42})) << session->ScreenText();
+  // The link stays whole: the memory panel is refreshed, later programs are written.
+  EXPECT_NE(session->ScreenText().find("TAVIN -> COM2"), std::string::npos);
   size_t mark = std::filesystem::file_size(directory / "trace.txt");
-  session->Pump(2000);
-  // No more memory requests, no downloads: the line stays quiet.
-  EXPECT_EQ(TraceFrom(directory / "trace.txt", mark).find("host tx"), std::string::npos);
-  EXPECT_EQ(Quit(), 0);
+  session->Pump(1500);
+  EXPECT_NE(TraceFrom(directory / "trace.txt", mark).find("host tx"), std::string::npos);
+  Quit();
 }
 
 TEST_F(BoardSession, TheEditorGoesOnWhenTheBoardVanishes) {
