@@ -97,18 +97,18 @@ int DownloadBlock(Frame& frame, TargetLink& link, std::span<const uint8_t> block
   SendByte(link, port, static_cast<uint8_t>(address >> 8));
   SendByte(link, port, static_cast<uint8_t>(block.size()));
   uint8_t reply = 0;
-  if (ReceiveByte(frame, link, port, reply, 2) != 0) return 1;
+  if (ReceiveByte(frame, link, port, reply, kReplyTimeoutTicks) != 0) return 1;
   SendByte(link, port, block[0]);
   for (size_t k = 1; k < block.size(); ++k) {
     SendByte(link, port, block[k]);
     // The read-back of the byte before: what its cell now holds.
-    if (ReceiveByte(frame, link, port, reply, 2) != 0) return 1;
+    if (ReceiveByte(frame, link, port, reply, kReplyTimeoutTicks) != 0) return 1;
     Remember(link, address + k - 1u, reply);
     if (++progress_bytes % kBytesPerProgressCharacter == 0) ShowProgressCharacter(frame, link);
   }
   // The last byte's read-back is awaited too: a command sent while the writer still
   // programs it would overrun the chip's receiver.
-  if (ReceiveByte(frame, link, port, reply, 2) != 0) return 1;
+  if (ReceiveByte(frame, link, port, reply, kReplyTimeoutTicks) != 0) return 1;
   Remember(link, address + block.size() - 1u, reply);
   WaitTickBoundary(frame, link, port);
   FlushPort(link, port);
@@ -192,7 +192,7 @@ int ReadChipMemory(Frame& frame, TargetLink& link, uint16_t address,
   reader[kReaderCountOffset] = static_cast<uint8_t>(destination.size() & 0xFF);
   if (LoadRoutine(frame, link, reader) != 0) return 1;
   for (uint8_t& byte : destination) {
-    if (ReceiveByte(frame, link, frame.com_port, byte, 2) != 0) return 1;
+    if (ReceiveByte(frame, link, frame.com_port, byte, kReplyTimeoutTicks) != 0) return 1;
   }
   return 0;
 }

@@ -36,7 +36,7 @@ bool Probe(Frame& frame, TargetLink& link, int port) {
   const uint8_t probe[] = {kCommandProbe};
   SendBlock(link, port, probe);
   uint8_t answer = 0;
-  return ReceiveByte(frame, link, port, answer, 2) == 0 && answer == kProbeAnswer;
+  return ReceiveByte(frame, link, port, answer, kReplyTimeoutTicks) == 0 && answer == kProbeAnswer;
 }
 
 // Reads and discards one key when one is waiting; returns true when it did.
@@ -76,7 +76,7 @@ int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes, i
   for (size_t k = 1; k < bytes.size(); ++k) {
     SendByte(link, port, bytes[k]);
     uint8_t echo = 0;
-    if (ReceiveByte(frame, link, port, echo, 2) != 0) return -1;
+    if (ReceiveByte(frame, link, port, echo, kReplyTimeoutTicks) != 0) return -1;
     if (++progress_counter == 12) {
       progress_counter = 0;
       ShowProgress(frame, progress_kind, text_position, k + 1, column, row);
@@ -84,7 +84,8 @@ int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes, i
     if (echo != bytes[k - 1]) return -1;
   }
   uint8_t echo = 0;
-  if (ReceiveByte(frame, link, port, echo, 2) != 0 || echo != bytes.back()) return -1;
+  if (ReceiveByte(frame, link, port, echo, kReplyTimeoutTicks) != 0 || echo != bytes.back())
+    return -1;
   if (progress_kind == kProgressCount) {
     PutFormatted(frame.video(), column, row, frame.text_attribute, "bytes = %3d",
                  static_cast<int>(bytes.size()));
@@ -183,7 +184,8 @@ bool ProbeTalker(Frame& frame, TargetLink& link) {
   SetTalkerLine(link, port);
   if (!ReopenSerialPort(link, port)) return false;
   uint8_t config = 0;
-  if (!Probe(frame, link, port) || ReceiveByte(frame, link, port, config, 2) != 0) return false;
+  if (!Probe(frame, link, port) || ReceiveByte(frame, link, port, config, kReplyTimeoutTicks) != 0)
+    return false;
   link.target_config = config;
   return true;
 }
@@ -209,7 +211,7 @@ bool LinkSetUp(Frame& frame, TargetLink& link) {
     if (!Probe(frame, link, port)) return false;
   }
   uint8_t config = 0;
-  if (ReceiveByte(frame, link, port, config, 2) != 0) return false;
+  if (ReceiveByte(frame, link, port, config, kReplyTimeoutTicks) != 0) return false;
   link.target_config = config;
   return true;
 }

@@ -17,11 +17,11 @@ int ExecuteInstruction(Frame& frame, TargetLink& link, const CommandRecord& reco
   // come back, a board gone): the link is marked so until it answers a probe again.
   link.talker_answering = false;
   for (size_t i = 0; i < record.count; ++i) {
-    if (ReceiveByte(frame, link, port, byte, 2) != 0) return -1;
+    if (ReceiveByte(frame, link, port, byte, kReplyTimeoutTicks) != 0) return -1;
   }
   RegisterReply reply{};
   for (uint8_t& value : reply) {
-    if (ReceiveByte(frame, link, port, value, 2) != 0) return -1;
+    if (ReceiveByte(frame, link, port, value, kReplyTimeoutTicks) != 0) return -1;
   }
   link.talker_answering = true;
   link.last_reply = reply;

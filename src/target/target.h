@@ -108,6 +108,11 @@ struct TargetLink {
   size_t progress_position{0};  // next character of the download's progress text
 };
 
+// How long each byte of a reply from the chip is waited for, in ticks (about 0.27 s): a
+// USB adapter holds received bytes back for up to 16 ms, and a board simulated on a busy
+// machine answers late, but a chip that answers at all does so well within it.
+constexpr int kReplyTimeoutTicks = 5;
+
 // Install (port): takes the port's line, empties its ring and, for COM1 and COM2,
 // registers the release of the line as the frame's release_serial_port. Installing an
 // installed port changes nothing.

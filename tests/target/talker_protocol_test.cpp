@@ -67,7 +67,7 @@ TEST_F(TalkerProtocol, AMissingReplyByteFailsAndKeepsTheOldRegisters) {
   uint32_t start = clock_.Ticks();
   EXPECT_EQ(ExecuteInstruction(frame_, link_, Record({0x01})), -1);
   EXPECT_EQ(link_.last_reply, (RegisterReply{'B', 9, 9, 9, 9, 9, 9, 9}));
-  EXPECT_LE(clock_.Ticks() - start, 2u);
+  EXPECT_LE(clock_.Ticks() - start, static_cast<uint32_t>(kReplyTimeoutTicks));
   EXPECT_EQ(frame_.memory_dump_state, 0);
 }
 
@@ -140,7 +140,7 @@ TEST_F(TalkerProtocol, EverythingFailsWithinItsTimeOutOnASilentLine) {
   EXPECT_EQ(CollectMemory(frame_, link_), 1);
   // Two ticks waiting for a quiet line before the load, its first echo's time-out, and
   // the instruction's.
-  EXPECT_LE(clock_.Ticks() - start, 6u);
+  EXPECT_LE(clock_.Ticks() - start, static_cast<uint32_t>(2 + 2 * kReplyTimeoutTicks));
 }
 
 }  // namespace
