@@ -287,8 +287,10 @@ void ShowLineColumn(Frame& frame, const EditorState& state) {
 void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler) {
   DrawImageRows(frame.video(), InfoBoxImage(), 58, 19, 6);
   SourceBuffer& main = frame.main_buffer;
-  size_t length = state.current_buffer == BufferId::kMain ? state.text_end - state.text_start
-                                                          : main.limit - main.text_start;
+  size_t end = state.current_buffer == BufferId::kMain ? state.text_end : main.limit;
+  // An end before the start or past the block (a limit not yet set) gives no text.
+  if (end < main.text_start || end > main.block.size()) end = main.text_start;
+  const size_t length = end - main.text_start;
   int produced = AssembleText(frame, assembler, main.data() + main.text_start, length);
   // A program can place all 65,536 bytes; the length only has to stay non-zero.
   state.assembled_length = static_cast<uint16_t>(std::clamp(produced, 0, 0xFFFF));

@@ -563,3 +563,22 @@ TEST_F(EditorLoopTest, AStepWaitsForADumpOnItsWayNeitherLosingNorMixingItAndStar
 
 }  // namespace
 }  // namespace morva::testing
+
+namespace morva::testing {
+namespace {
+
+// Found by the terminal fuzzer: with the side buffer current and the main buffer's
+// limit not holding the end of its text, the length handed to the assembler ran below
+// zero and wrapped.
+TEST_F(EditorLoopTest, AMainLimitBeforeItsTextStartAssemblesNothing) {
+  state.current_buffer = BufferId::kSide;
+  frame.main_buffer.limit = frame.main_buffer.text_start - 1;
+  Assemble(frame, state, assembler);
+  EXPECT_EQ(state.assembled_length, 0);
+  frame.main_buffer.limit = frame.main_buffer.block.size() + 5;
+  Assemble(frame, state, assembler);
+  EXPECT_EQ(state.assembled_length, 0);
+}
+
+}  // namespace
+}  // namespace morva::testing
