@@ -97,6 +97,28 @@ bool ProcessLives(pid_t pid) {
   return kill(pid, 0) == 0 || errno == EPERM;
 }
 
+// Whether process `pid` has the character device `device` open. A lock is written only
+// after its device was opened, so a living owner without it is a process that merely got
+// the id of a program that ended without removing its lock (process ids are reused).
+// A process whose descriptors cannot be looked at counts as holding the device.
+bool ProcessHoldsDevice(pid_t pid, dev_t device) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* descriptors = opendir(folder.c_str());
+  if (descriptors == nullptr) return errno != ENOENT;
+  bool holds = false;
+  while (dirent* entry = readdir(descriptors)) {
+    if (entry->d_name[0] == '.') continue;
+    struct stat status {};
+    if (fstatat(dirfd(descriptors), entry->d_name, &status, 0) == 0 && S_ISCHR(status.st_mode) &&
+        status.st_rdev == device) {
+      holds = true;
+      break;
+    }
+  }
+  closedir(descriptors);
+  return holds;
+}
+
 // When a session uses the terminal `fd` as its own (it is some process's controlling
 // terminal), says whose; empty otherwise.
 std::string SessionUsingTerminal(int fd) {
@@ -172,7 +194,7 @@ void SerialDevice::RecordOpenRefusal(const std::string& reason) {
   open_failure_ = path_ + ": " + reason;
 }
 
-bool SerialDevice::TakeLock(std::string& reason) {
+bool SerialDevice::TakeLock(dev_t device, std::string& reason) {
   const std::string directory = LockDirectory();
   if (directory.empty()) return true;  // nowhere to lock: exclusive use must do
   const std::string lock_path = directory + "/" + LockFileName(path_);
@@ -195,7 +217,7 @@ bool SerialDevice::TakeLock(std::string& reason) {
     pid_t owner = LockOwner(lock_path);
     if (owner == getpid()) {
       taken = true;
-    } else if (owner != 0 && ProcessLives(owner)) {
+    } else if (owner != 0 && ProcessLives(owner) && ProcessHoldsDevice(owner, device)) {
       reason = "in use by process " + std::to_string(owner) + " (" + lock_path + ")";
       refused = true;
     } else {
@@ -238,7 +260,8 @@ void SerialDevice::Open() {
     ::close(fd);
     return;
   }
-  if (!TakeLock(reason)) {
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !TakeLock(opened.st_rdev, reason)) {
     RecordOpenRefusal(reason);
     ::close(fd);
     return;

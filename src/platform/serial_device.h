@@ -11,6 +11,8 @@
 // opening failed is kept for the user.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -95,7 +97,7 @@ class SerialDevice : public SerialLine {
   // Keeps why an opened device was refused: the device and `reason`.
   void RecordOpenRefusal(const std::string& reason);
   // Takes the device's lock file; false with the reason when another program holds it.
-  bool TakeLock(std::string& reason);
+  bool TakeLock(dev_t device, std::string& reason);
   void ReleaseLock();
 
   std::string path_;

@@ -106,16 +106,55 @@ TEST_F(SerialDeviceTest, ALinkToTheDeviceTakesTheDevicesOwnLock) {
   std::filesystem::remove_all(directory);
 }
 
+// Another program that has the device open: a child that opens it and waits.
+struct DeviceHolder {
+  explicit DeviceHolder(const std::string& device) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      int fd = open(device.c_str(), O_RDWR | O_NOCTTY);
+      char byte = fd >= 0 ? 1 : 0;
+      (void)!write(ready[1], &byte, 1);
+      for (;;) pause();
+    }
+    char byte = 0;
+    close(ready[1]);
+    if (read(ready[0], &byte, 1) != 1 || byte != 1) pid = -1;
+    close(ready[0]);
+  }
+  ~DeviceHolder() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid{-1};
+};
+
 TEST_F(SerialDeviceTest, ADeviceLockedByALiveProgramIsRefused) {
-  WriteLock(pty.LockPath(), 1);  // init lives as long as the machine
+  DeviceHolder holder(pty.name);
+  ASSERT_GT(holder.pid, 0);
+  WriteLock(pty.LockPath(), holder.pid);
   SerialDevice device(pty.name);
   device.Open();
   EXPECT_FALSE(device.IsOpen());
-  EXPECT_NE(device.OpenFailure().find("in use by process 1"), std::string::npos)
+  EXPECT_NE(device.OpenFailure().find("in use by process " + std::to_string(holder.pid)),
+            std::string::npos)
       << device.OpenFailure();
   EXPECT_FALSE(Exclusive(pty.slave));
   // The other program's lock stays.
-  EXPECT_EQ(ReadFile(pty.LockPath()), "         1\n");
+  EXPECT_EQ(std::stoi(ReadFile(pty.LockPath())), holder.pid);
+}
+
+// Process ids are reused: a lock naming a living process that does not have the device
+// open was left by a program that ended, and is taken over.
+TEST_F(SerialDeviceTest, ALockNamingAProcessWithoutTheDeviceIsTakenOver) {
+  WriteLock(pty.LockPath(), 1);  // init lives, but has no pseudo-terminal of the test open
+  SerialDevice device(pty.name);
+  device.Open();
+  ASSERT_TRUE(device.IsOpen()) << device.OpenFailure();
+  EXPECT_EQ(std::stoi(ReadFile(pty.LockPath())), getpid());
 }
 
 TEST_F(SerialDeviceTest, ALockLeftByAnEndedProgramIsTakenOver) {
