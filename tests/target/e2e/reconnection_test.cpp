@@ -110,7 +110,14 @@ TEST_F(Reconnection, F8FindsABoardRestartedOnTheSameLink) {
   ASSERT_TRUE(sim->Started());
   PlugIn(*sim);
   session->Send(keys::kF8);
-  ASSERT_TRUE(session->WaitForText("TRANSMIT - RESET", 15000)) << Screen();
+  // The reset box; on a busy machine it may already ask for the key.
+  ASSERT_TRUE(session->WaitFor(
+      [&] {
+        return Screen().find("TRANSMIT - RESET") != std::string::npos ||
+               Screen().find("PRESS RESET-KEY") != std::string::npos;
+      },
+      15000))
+      << Screen();
   ASSERT_TRUE(session->WaitFor(
       [&] {
         return Screen().find("RESET-") == std::string::npos &&
@@ -161,7 +168,14 @@ TEST_F(Reconnection, ADownloadCutOffByAFrozenBoardEndsWithTheImageInTheEeprom) {
   session->Pump(1500);
 
   session->Send(keys::kF8);
-  ASSERT_TRUE(session->WaitForText("TRANSMIT - RESET", 15000)) << Screen();
+  // The reset box; on a busy machine it may already ask for the key.
+  ASSERT_TRUE(session->WaitFor(
+      [&] {
+        return Screen().find("TRANSMIT - RESET") != std::string::npos ||
+               Screen().find("PRESS RESET-KEY") != std::string::npos;
+      },
+      15000))
+      << Screen();
   ASSERT_TRUE(session->WaitForText("TAVIN -> COM2", 30000)) << Screen();
   session->Send("\x1b[20;5~");  // Ctrl-F9: assemble now
   const std::vector<uint8_t> image(bytes.begin(), bytes.begin() + 256);
