@@ -150,10 +150,12 @@ void PrepareEmergencyCopy(Frame& frame, const EditorState& state, EmergencyCopy&
   if (!state.modified || name.empty() || name.size() + 1 > sizeof(copy.path)) return;
   std::memcpy(copy.path, name.data(), name.size());
   copy.path[name.size()] = '\0';
-  const SourceBuffer& buffer = CurrentBuffer(frame, state);
-  if (state.text_end < state.text_start || state.text_end > buffer.block.size()) return;
-  copy.text = buffer.data() + state.text_start;
-  copy.length = state.text_end - state.text_start;
+  if (state.text_end < state.text_start) return;
+  // The file's own bytes: the line end the loader added to an unended last line is not
+  // part of it.
+  const std::span<const uint8_t> text = FileText(frame, state);
+  copy.text = text.data();
+  copy.length = text.size();
   copy.armed = 1;
 }
 

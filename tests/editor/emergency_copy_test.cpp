@@ -88,6 +88,14 @@ TEST_F(EmergencyCopyTest, GoesBesideTheDocumentWithItsPermissions) {
   EXPECT_EQ(Mode(Work("A.ASS.save.1")), 0640u);
 }
 
+TEST_F(EmergencyCopyTest, TheLineEndAddedToAnUnendedLastLineIsNotWritten) {
+  SetText("typed\r\nlast\n");
+  state.added_line_end = true;
+  state.modified = 1;
+  EXPECT_EQ(WriteCopyOf(Work("A.ASS")), Work("A.ASS.save"));
+  EXPECT_EQ(ReadFile(Work("A.ASS.save")), "typed\r\nlast");
+}
+
 TEST_F(EmergencyCopyTest, AnEarlierCopyIsKeptAndTheNextNumberTaken) {
   WriteFile(Work("A.ASS.save"), "earlier");
   WriteFile(Work("A.ASS.save.1"), "earlier 1");
