@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "assembler/opcode_cycles.h"
 #include "assembler/opcode_table.h"
 
 namespace morva::sim {
@@ -407,7 +408,17 @@ constexpr bool EveryOpcodeHasCycles() {
   return true;
 }
 
+// Returns whether the decoder's counts are the ones the debugger adds up for a step.
+constexpr bool CyclesMatchTheSharedTable() {
+  for (const DecodedOpcode& opcode : kDecodedOpcodes) {
+    const unsigned page = static_cast<unsigned>(PageOfPrebyte(opcode.prebyte));
+    if (kDecodeTable[page * 256 + opcode.opcode].cycles != OpcodeCycles(opcode)) return false;
+  }
+  return true;
+}
+
 static_assert(EveryOpcodeHasCycles());
+static_assert(CyclesMatchTheSharedTable());
 static_assert(Decode(OpcodePage::kPage1, 0xBC).cycles == 6);                       // CPX ext
 static_assert(Decode(OpcodePage::kPage18, 0xAD).cycles == 7);                      // JSR ,Y
 static_assert(Decode(OpcodePage::kPage1, 0x00).operation == Operation::kIllegal);  // TEST

@@ -1,0 +1,27 @@
+// The cycle counter: every step adds the E cycles its instruction takes on the chip, from
+// the opcode table's cycle counts, so the user can see how long a piece of code runs. The
+// 68HC11 spends the same cycles on a branch taken or not taken; the step still says which
+// way it went so that the rule lives here and nowhere else.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace morva {
+
+struct CycleCounter {
+  uint64_t total{0};  // E cycles since the last reset
+  unsigned last{0};   // the last step's cycles, 0 before the first step
+};
+
+// Returns the E cycles of the instruction at the start of `bytes` (prebyte included), or
+// 0 when the bytes start no instruction.
+unsigned InstructionCycles(std::span<const uint8_t> bytes, bool branch_taken);
+
+// Adds one step of `cycles` cycles.
+void CountStep(CycleCounter& counter, unsigned cycles);
+
+// Alt-0 and the reset of the chip: the counter starts again from zero.
+void ResetCycles(CycleCounter& counter);
+
+}  // namespace morva
