@@ -46,12 +46,17 @@ void Application::ShowMemoryCaption() {
 }
 void Application::ShowSignCaption() {
   morva::ShowSignCaption(frame_, debugger_);
+  ShowCycleCaption(frame_, debugger_.cycles);
 }
 void Application::ToggleSignedDisplay() {
   morva::ToggleSignedDisplay(frame_, debugger_);
 }
 void Application::ToggleMemoryPanel() {
   morva::ToggleMemoryPanel(frame_, debugger_);
+}
+void Application::ResetCycleCounter() {
+  ResetCycles(debugger_.cycles);
+  ShowCycleCaption(frame_, debugger_.cycles);
 }
 int Application::CollectMemory() {
   return target_->CollectMemory();
@@ -79,10 +84,13 @@ void Application::DownloadAfterAssembly() {
 }
 
 int Application::Step() {
-  return target_->Step(static_cast<int>(editor_.line));
+  const int result = target_->Step(static_cast<int>(editor_.line));
+  ShowCycleCaption(frame_, debugger_.cycles);
+  return result;
 }
 void Application::ResetTarget() {
   target_->ResetTarget();
+  ResetCycleCounter();  // the chip starts again, and so does the count
 }
 int Application::StartGo(int current_line, GoKind kind, const std::vector<int>& breakpoint_lines) {
   return target_->StartGo(current_line, kind == GoKind::kStepOver, breakpoint_lines);
@@ -114,6 +122,7 @@ std::string Application::LoadRefusal(const std::string& name) {
 void Application::RedrawPanels() {
   morva::ShowMemoryCaption(frame_, debugger_);
   morva::ShowSignCaption(frame_, debugger_);
+  ShowCycleCaption(frame_, debugger_.cycles);
   if (frame_.mode_flags & kModeTarget) morva::ShowMemory(frame_, debugger_);
 }
 

@@ -41,6 +41,7 @@ class Application : public EditorHooks {
   void ShowSignCaption() override;
   void ToggleSignedDisplay() override;
   void ToggleMemoryPanel() override;
+  void ResetCycleCounter() override;
   int CollectMemory() override;
   void RequestMemory() override;
   void DownloadAfterAssembly() override;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "debugger/cycle_counter.h"
 #include "debugger/return_stack.h"
 #include "debugger/step_talker.h"
 
@@ -43,6 +44,7 @@ struct DebuggerState {
   std::array<uint8_t, kMemoryPanelBytes> memory{};  // the last complete memory reply
   std::optional<uint16_t> stack_pointer;            // the user's SP, when a reply carried it
   GoSession go;
+  CycleCounter cycles;  // E cycles of the steps since a reset
 };
 
 }  // namespace morva

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "debugger/class_table.h"
+#include "debugger/cycle_counter.h"
 #include "debugger/listing_lines.h"
 #include "debugger/register_panel.h"
 
@@ -181,7 +182,13 @@ int Step(Frame& frame, DebuggerState& state, StepTalker& talker, int current_lin
   StepContext context{frame, state, talker, listing, instruction->address, instruction->record};
   const auto& bytes = context.record.bytes;
   const InstructionClass instruction_class = ClassOfInstruction(bytes[0], bytes[1]);
-  return kClassOperations[static_cast<size_t>(instruction_class)](context);
+  const int result = kClassOperations[static_cast<size_t>(instruction_class)](context);
+  // A step that moved the program on took its instruction's cycles; a failed one none.
+  if (result != kStepFailed) {
+    const std::span<const uint8_t> record(bytes.data(), context.record.count);
+    CountStep(state.cycles, InstructionCycles(record, result != kStepStay));
+  }
+  return result;
 }
 
 int ResetTalker(StepTalker& talker) {

@@ -636,6 +636,11 @@ constexpr std::array kBindings = {
             }},
     Binding{key::kShiftF9, [](Context& c) { return Go(c, EditorHooks::GoKind::kGo); }},
     Binding{key::kShiftF7, [](Context& c) { return Go(c, EditorHooks::GoKind::kStepOver); }},
+    Binding{key::kAlt0,
+            [](Context& c) {
+              if (c.AssemblerLayout()) c.hooks.ResetCycleCounter();
+              return Continuation::kNormal;
+            }},
     Binding{key::kHome,
             [](Context& c) {
               c.state.column = 1;

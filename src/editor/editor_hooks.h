@@ -42,6 +42,8 @@ class EditorHooks {
   // redraw its caption.
   virtual void ToggleSignedDisplay() {}
   virtual void ToggleMemoryPanel() {}
+  // Alt-0: the cycle counter starts again from zero.
+  virtual void ResetCycleCounter() {}
   // Idle, while a dump is awaited with the target bit set: 1 while fewer than 64 bytes
   // are in, 0 once the memory panel is drawn.
   virtual int CollectMemory() { return 0; }

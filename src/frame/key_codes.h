@@ -45,6 +45,7 @@ constexpr uint16_t kShiftF7 = 346;
 constexpr uint16_t kShiftF9 = 348;
 constexpr uint16_t kShiftF10 = 349;
 constexpr uint16_t kAltF3 = 362;
+constexpr uint16_t kAlt0 = 385;
 constexpr uint16_t kF11 = 389;
 constexpr uint16_t kF12 = 390;
 constexpr uint16_t kCtrlRight = 372;  // 884 with the Ctrl addition
