@@ -56,7 +56,8 @@ void Application::ToggleMemoryPanel() {
 }
 void Application::ResetCycleCounter() {
   ResetCycles(debugger_.cycles);
-  ShowCycleCaption(frame_, debugger_.cycles);
+  // The counter lives in the debugger screen's register panel; the plain layout has none.
+  if (frame_.mode_flags != 0) ShowCycleCaption(frame_, debugger_.cycles);
 }
 int Application::CollectMemory() {
   return target_->CollectMemory();
@@ -85,7 +86,7 @@ void Application::DownloadAfterAssembly() {
 
 int Application::Step() {
   const int result = target_->Step(static_cast<int>(editor_.line));
-  ShowCycleCaption(frame_, debugger_.cycles);
+  if (frame_.mode_flags != 0) ShowCycleCaption(frame_, debugger_.cycles);
   return result;
 }
 void Application::ResetTarget() {

@@ -26,37 +26,25 @@ void ResetCycles(CycleCounter& counter) {
 
 namespace {
 
-constexpr int kCaptionColumn = 59;
-constexpr int kCaptionRow = 16;
-constexpr size_t kCaptionWidth = 20;  // up to the border's corner in column 80
-constexpr uint8_t kCaptionAttribute = 0x70;
-constexpr uint8_t kNormalTextAttribute = 0x1F;
+constexpr int kCycleColumn = 59;
+constexpr int kCycleRow = 13;       // the register panel's free row, between D and X
+constexpr size_t kCycleWidth = 21;  // the panel's inner width
+constexpr uint8_t kRegisterAttribute = 0x30;
 constexpr uint64_t kLargestShownTotal = 99999999;
-constexpr unsigned kLargestShownLast = 99;
-constexpr uint8_t kBorderLine = 0xCD;  // the double horizontal line
-constexpr int kCornerColumn = 80;
+constexpr unsigned kLargestShownLast = 999;
 
 }  // namespace
 
 void ShowCycleCaption(Frame& frame, const CycleCounter& counter) {
-  char numbers[24];
+  char numbers[32];
   const bool past = counter.total > kLargestShownTotal;
-  std::snprintf(numbers, sizeof numbers, "%c%8llu +%-2u", past ? '>' : ' ',
+  std::snprintf(numbers, sizeof numbers, "%c%8llu +%-3u", past ? '>' : ' ',
                 static_cast<unsigned long long>(past ? kLargestShownTotal : counter.total),
                 counter.last > kLargestShownLast ? kLargestShownLast : counter.last);
-  std::string text = " ";
-  text += MessageText(Message::kCycleCaption, frame.language);
+  std::string text = MessageText(Message::kCycleCaption, frame.language);
   text += numbers;
-  if (text.size() > kCaptionWidth) text.resize(kCaptionWidth);
-  VideoMemory& video = frame.video();
-  PutText(video, kCaptionColumn, kCaptionRow, kCaptionAttribute, text);
-  // A shorter caption leaves the border line, in the border's own attribute.
-  const size_t corner = static_cast<size_t>((kCaptionRow - 1) * kScreenColumns + kCornerColumn - 1);
-  const uint8_t border_attribute = static_cast<uint8_t>(video.cells[corner] >> 8);
-  for (size_t cell = text.size(); cell < kCaptionWidth; ++cell)
-    video.cells[corner - (kCornerColumn - kCaptionColumn) + cell] =
-        MakeCell(kBorderLine, border_attribute);
-  frame.text_attribute = kNormalTextAttribute;
+  text.resize(kCycleWidth, ' ');
+  PutText(frame.video(), kCycleColumn, kCycleRow, kRegisterAttribute, text);
 }
 
 }  // namespace morva

@@ -26,9 +26,9 @@ void CountStep(CycleCounter& counter, unsigned cycles);
 // Alt-0 and the reset of the chip: the counter starts again from zero.
 void ResetCycles(CycleCounter& counter);
 
-// Draws the counter into the register panel's bottom border (row 16, columns 59-78):
-// the caption, the total right-aligned in eight digits (">" before 99999999 when it is
-// past that) and "+" with the last step's cycles, the rest of the border kept.
+// Draws the counter into the register panel's free row 13 (columns 59-79), in the
+// registers' attribute: the caption, the total right-aligned in eight digits (">" before
+// 99999999 once it is past that) and "+" with the last step's cycles.
 void ShowCycleCaption(Frame& frame, const CycleCounter& counter);
 
 }  // namespace morva

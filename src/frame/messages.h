@@ -111,7 +111,7 @@ inline constexpr MessageRow kMessageTable[] = {
     {Message::kGoStoppedAt,             "angehalten bei $%04X",         "stopped at $%04X"},
     {Message::kGoNeedsNewTalker,        "Go braucht den neuen Talker",  "Go needs the new talker"},
     {Message::kGoAreaUsed,              "Go-RAM benutzt: $%04X",        "Go's RAM used: $%04X"},
-    // The cycle counter's caption in the register panel's bottom border, six cells.
+    // The cycle counter's caption in the register panel, six cells.
     {Message::kCycleCaption,            "TAKTE ",                       "CYCLES"},
     // The address entry of the memory panel and the disassembly.
     {Message::kAddressEmpty,            "NO ADDRESS GIVEN",             "NO ADDRESS GIVEN"},

@@ -1,6 +1,6 @@
 // The cycle counter as the step engine drives it: each step adds its instruction's
-// cycles, failed steps add none, and the caption in the register panel's bottom border
-// shows the total and the last step.
+// cycles, failed steps add none, and the register panel's free row shows
+// the total and the last step.
 #include <gtest/gtest.h>
 
 #include "debugger/cycle_counter.h"
@@ -46,23 +46,25 @@ TEST_F(StepCyclesTest, StepsThatDoNotRunAddNothing) {
   EXPECT_EQ(state_.cycles.total, 2u);
 }
 
-TEST_F(StepCyclesTest, TheCaptionShowsTotalAndLastStepInTheBorder) {
+TEST_F(StepCyclesTest, TheRegisterPanelShowsTotalAndLastStep) {
   frame_.language = Language::kEnglish;
   CycleCounter counter;
   ShowCycleCaption(frame_, counter);
-  EXPECT_EQ(ScreenText(59, 16, 20), " CYCLES        0 +0 ");
+  EXPECT_EQ(ScreenText(59, 13, 21), "CYCLES        0 +0   ");
   CountStep(counter, 41);
   CountStep(counter, 3);
   ShowCycleCaption(frame_, counter);
-  EXPECT_EQ(ScreenText(59, 16, 20), " CYCLES       44 +3 ");
-  EXPECT_TRUE(AllAttributes(59, 16, 20, 0x70));
+  EXPECT_EQ(ScreenText(59, 13, 21), "CYCLES       44 +3   ");
+  EXPECT_TRUE(AllAttributes(59, 13, 21, 0x30));
   counter.total = 123456789;
+  counter.last = 1234;
   ShowCycleCaption(frame_, counter);
-  EXPECT_EQ(ScreenText(59, 16, 20), " CYCLES>99999999 +3 ");
+  EXPECT_EQ(ScreenText(59, 13, 21), "CYCLES>99999999 +999 ");
   frame_.language = Language::kGerman;
   ShowCycleCaption(frame_, counter);
-  EXPECT_EQ(ScreenText(59, 16, 20), " TAKTE >99999999 +3 ");
-  EXPECT_EQ(ScreenText(79, 16, 1), std::string(1, '\0'));  // nothing beyond its 20 cells
+  EXPECT_EQ(ScreenText(59, 13, 21), "TAKTE >99999999 +999 ");
+  EXPECT_EQ(ScreenText(80, 13, 1), std::string(1, '\0'));    // the border stays
+  EXPECT_EQ(ScreenText(59, 16, 21), std::string(21, '\0'));  // the line status' row too
 }
 
 }  // namespace
