@@ -94,7 +94,13 @@ void Application::ResetTarget() {
   ResetCycleCounter();  // the chip starts again, and so does the count
 }
 int Application::StartGo(int current_line, GoKind kind, const std::vector<int>& breakpoint_lines) {
-  return target_->StartGo(current_line, kind == GoKind::kStepOver, breakpoint_lines);
+  const int result = target_->StartGo(current_line, kind == GoKind::kStepOver, breakpoint_lines);
+  if (result == kGoStarted) {
+    // The talker cannot count a run's cycles; the total says so instead of going wrong.
+    MarkCyclesUnknown(debugger_.cycles);
+    if (frame_.mode_flags != 0) ShowCycleCaption(frame_, debugger_.cycles);
+  }
+  return result;
 }
 int Application::PollGo() {
   return target_->PollGo();

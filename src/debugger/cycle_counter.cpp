@@ -20,6 +20,11 @@ void CountStep(CycleCounter& counter, unsigned cycles) {
   counter.last = cycles;
 }
 
+void MarkCyclesUnknown(CycleCounter& counter) {
+  counter.unknown = true;
+  counter.last = 0;
+}
+
 void ResetCycles(CycleCounter& counter) {
   counter = CycleCounter{};
 }
@@ -38,9 +43,13 @@ constexpr unsigned kLargestShownLast = 999;
 void ShowCycleCaption(Frame& frame, const CycleCounter& counter) {
   char numbers[32];
   const bool past = counter.total > kLargestShownTotal;
-  std::snprintf(numbers, sizeof numbers, "%c%8llu +%-3u", past ? '>' : ' ',
-                static_cast<unsigned long long>(past ? kLargestShownTotal : counter.total),
-                counter.last > kLargestShownLast ? kLargestShownLast : counter.last);
+  const unsigned last = counter.last > kLargestShownLast ? kLargestShownLast : counter.last;
+  if (counter.unknown) {
+    std::snprintf(numbers, sizeof numbers, " %8s +%-3u", "?", last);
+  } else {
+    std::snprintf(numbers, sizeof numbers, "%c%8llu +%-3u", past ? '>' : ' ',
+                  static_cast<unsigned long long>(past ? kLargestShownTotal : counter.total), last);
+  }
   std::string text = MessageText(Message::kCycleCaption, frame.language);
   text += numbers;
   text.resize(kCycleWidth, ' ');

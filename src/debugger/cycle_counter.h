@@ -12,8 +12,9 @@
 namespace morva {
 
 struct CycleCounter {
-  uint64_t total{0};  // E cycles since the last reset
-  unsigned last{0};   // the last step's cycles, 0 before the first step
+  uint64_t total{0};    // E cycles since the last reset
+  unsigned last{0};     // the last step's cycles, 0 before the first step
+  bool unknown{false};  // a run at full speed went by uncounted: no total until a reset
 };
 
 // Returns the E cycles of the instruction at the start of `bytes` (prebyte included), or
@@ -22,6 +23,10 @@ unsigned InstructionCycles(std::span<const uint8_t> bytes, bool branch_taken);
 
 // Adds one step of `cycles` cycles.
 void CountStep(CycleCounter& counter, unsigned cycles);
+
+// Go and step-over: the chip ran at full speed, and the talker cannot count its cycles,
+// so the total is unknown ("?") until the next reset; later steps still show theirs.
+void MarkCyclesUnknown(CycleCounter& counter);
 
 // Alt-0 and the reset of the chip: the counter starts again from zero.
 void ResetCycles(CycleCounter& counter);

@@ -63,7 +63,17 @@ TEST_F(StepCyclesTest, TheRegisterPanelShowsTotalAndLastStep) {
   frame_.language = Language::kGerman;
   ShowCycleCaption(frame_, counter);
   EXPECT_EQ(ScreenText(59, 13, 21), "TAKTE >99999999 +999 ");
-  EXPECT_EQ(ScreenText(80, 13, 1), std::string(1, '\0'));    // the border stays
+  EXPECT_EQ(ScreenText(80, 13, 1), std::string(1, '\0'));  // the border stays
+  // After a run at full speed the total is unknown until a reset; steps still show theirs.
+  MarkCyclesUnknown(counter);
+  ShowCycleCaption(frame_, counter);
+  EXPECT_EQ(ScreenText(59, 13, 21), "TAKTE         ? +0   ");
+  CountStep(counter, 6);
+  ShowCycleCaption(frame_, counter);
+  EXPECT_EQ(ScreenText(59, 13, 21), "TAKTE         ? +6   ");
+  ResetCycles(counter);
+  ShowCycleCaption(frame_, counter);
+  EXPECT_EQ(ScreenText(59, 13, 21), "TAKTE         0 +0   ");
   EXPECT_EQ(ScreenText(59, 16, 21), std::string(21, '\0'));  // the line status' row too
 }
 
