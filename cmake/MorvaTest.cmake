@@ -18,14 +18,10 @@ function(morva_add_test)
 endfunction()
 
 # morva_add_library(NAME name DEPS lib1 lib2)
-# A subsystem library from every .cpp file of the calling folder (an empty library
-# until its sources land).
+# A subsystem library from every .cpp file of the calling folder.
 function(morva_add_library)
   cmake_parse_arguments(L "" "NAME" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  endif()
   add_library(${L_NAME} STATIC ${sources})
   target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_BINARY_DIR})
   target_link_libraries(${L_NAME} PUBLIC ${L_DEPS})

@@ -42,7 +42,6 @@ constexpr int kRecordBlockCount = 3;
 constexpr int kLabelCapacity = 300;
 constexpr int kSymbolBucketBits = 9;
 constexpr int kIncludeDepthLimit = 10;
-constexpr size_t kIncludeStackNameSize = 30;
 constexpr size_t kIncludeCacheEntriesOffset = 128;
 constexpr size_t kIncludeCacheHeaderSize = 32;  // length, reserved, name
 constexpr size_t kIncludeCacheNameSize = 24;
@@ -238,11 +237,6 @@ std::span<const uint8_t> ObjectRangeBytes(const AssemblerState& state, const Obj
 // Returns the lowest address that holds a byte.
 inline uint16_t ObjectImageStart(const AssemblerState& state) {
   return state.image_start;
-}
-
-// Returns the number of bytes from the lowest to the highest address holding a byte.
-inline size_t ObjectImageLength(const AssemblerState& state) {
-  return state.image_length;
 }
 
 }  // namespace morva

@@ -287,14 +287,6 @@ constexpr OperandMode FieldMode(const OpcodeRow& row, unsigned position) {
   }
 }
 
-// Returns the row position of a mode letter in the row's mode string, or -1.
-constexpr int ModePosition(const OpcodeRow& row, char letter) {
-  for (unsigned i = 0; i < kModeStringSize && row.mode_string[i] != '\0'; ++i) {
-    if (row.mode_string[i] == letter) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 // Returns the index of the row whose mnemonic equals `name` exactly (upper case), or -1.
 constexpr int FindOpcodeRow(std::string_view name) {
   if (name.empty() || name.size() >= kMnemonicFieldSize) return -1;

@@ -68,6 +68,4 @@ struct WorkArea {
   uint8_t* ClipboardArea() { return bytes.data() + kClipboardAreaOffset; }
 };
 
-constexpr size_t kRememberedCopySize = 2048;
-
 }  // namespace morva

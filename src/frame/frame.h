@@ -15,9 +15,6 @@
 
 namespace morva {
 
-constexpr size_t kFileNameMax = 29;  // DOS-era limit of the current file name field
-constexpr size_t kBrowserPatternMax = 5;
-
 // ModeFlags bits.
 constexpr uint8_t kModeAssembler = 0x01;
 constexpr uint8_t kModeDownload = 0x02;

@@ -1,1 +1,0 @@
-// An empty translation unit for a library whose sources have not landed yet.
