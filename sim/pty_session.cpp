@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "board.h"
@@ -21,6 +22,7 @@
 #include "eeprom_file.h"
 #include "pty_link.h"
 #include "session.h"
+#include "unique_fd.h"
 
 namespace morva::sim {
 namespace {
@@ -138,13 +140,15 @@ class SessionObserver : public BoardObserver {
 constexpr size_t kMaxClientBacklog = 4u << 20;
 
 // One line-command channel (stdin/stdout or a socket client). A client's socket never
-// blocks: what it has not read yet waits in `outgoing`.
+// blocks: what it has not read yet waits in `outgoing`; the channel owns it and closes it
+// when it goes (standard input and output stay open).
 struct CommandChannel {
   int in{-1};
   int out{-1};
   std::string pending;
   bool nonblocking{false};
   std::string outgoing;
+  UniqueFd socket;
 };
 
 // Writes all of `text` to `fd`, giving up on errors.
@@ -194,13 +198,13 @@ bool ServeChannel(CommandChannel& channel, Board& board, CommandContext& context
   return FlushChannel(channel);
 }
 
-// Opens a listening Unix socket at `path`; returns the descriptor or -1 with a message.
+// Opens a listening Unix socket at `path`; returns the descriptor, or none with a message.
 // Only a socket that nobody listens on any more is replaced; any other file is refused.
-int ListenOn(const std::string& path, std::string& error) {
+UniqueFd ListenOn(const std::string& path, std::string& error) {
   sockaddr_un address{};
   if (path.size() >= sizeof address.sun_path) {
     error = "control socket path too long";
-    return -1;
+    return UniqueFd();
   }
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -208,24 +212,24 @@ int ListenOn(const std::string& path, std::string& error) {
   if (lstat(path.c_str(), &existing) == 0) {
     if (!S_ISSOCK(existing.st_mode)) {
       error = "--control " + path + ": exists and is not a socket (not replaced)";
-      return -1;
+      return UniqueFd();
     }
-    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const UniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const bool live =
-        probe >= 0 && connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (probe >= 0) close(probe);
+        probe.valid() &&
+        connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     if (live) {
       error = "--control " + path + ": another program listens there";
-      return -1;
+      return UniqueFd();
     }
     unlink(path.c_str());  // left by a simulator that has ended
   }
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, 2) != 0) {
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.valid() ||
+      bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd.get(), 2) != 0) {
     error = "cannot listen on " + path + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
-    return -1;
+    return UniqueFd();
   }
   std::memcpy(g_control_path, path.c_str(), path.size() + 1);
   return fd;
@@ -236,11 +240,11 @@ int ListenOn(const std::string& path, std::string& error) {
 // Runs the board on a pty until quit or a signal; returns 0, or 2 when it cannot start.
 int RunPtySession(const SimOptions& options) {
   CommandContext context;
-  std::FILE* trace = nullptr;
+  UniqueFile trace;
   if (!options.trace_path.empty()) {
     context.trace_enabled = true;
     if (options.trace_path != "-") {
-      trace = std::fopen(options.trace_path.c_str(), "w");
+      trace.reset(std::fopen(options.trace_path.c_str(), "w"));
       if (trace == nullptr) {
         std::fprintf(stderr, "hc11sim: cannot write %s\n", options.trace_path.c_str());
         return 2;
@@ -262,7 +266,7 @@ int RunPtySession(const SimOptions& options) {
       return 2;
     }
   }
-  SessionObserver observer(trace, context, board, options.eeprom_path);
+  SessionObserver observer(trace.get(), context, board, options.eeprom_path);
   board.SetObserver(&observer);
   board.Reset(BoardMode::kBootstrap, "power on");
 
@@ -273,10 +277,10 @@ int RunPtySession(const SimOptions& options) {
     std::fprintf(stderr, "hc11sim: %s\n", error.c_str());
     return 2;
   }
-  int listener = -1;
+  UniqueFd listener;
   if (!options.control_path.empty()) {
     listener = ListenOn(options.control_path, error);
-    if (listener < 0) {
+    if (!listener.valid()) {
       std::fprintf(stderr, "hc11sim: %s\n", error.c_str());
       return 2;
     }
@@ -340,43 +344,43 @@ int RunPtySession(const SimOptions& options) {
 
     pollfd fds[4];
     nfds_t count = 0;
-    fds[count++] = {link.master_fd(), POLLIN, 0};
-    const nfds_t console_index = console_open ? count : 99;
-    if (console_open) fds[count++] = {console.in, POLLIN, 0};
-    const nfds_t listener_index = listener >= 0 ? count : 99;
-    if (listener >= 0) fds[count++] = {listener, POLLIN, 0};
-    const nfds_t client_index = client.in >= 0 ? count : 99;
+    // Adds a descriptor to the poll set; returns its place there.
+    auto watch = [&fds, &count](int fd, short events) {
+      fds[count] = {fd, events, 0};
+      return count++;
+    };
+    watch(link.master_fd(), POLLIN);
+    std::optional<nfds_t> console_index, listener_index, client_index;
+    if (console_open) console_index = watch(console.in, POLLIN);
+    if (listener.valid()) listener_index = watch(listener.get(), POLLIN);
     if (client.in >= 0) {
-      fds[count++] = {client.in,
-                      static_cast<short>(client.outgoing.empty() ? POLLIN : POLLIN | POLLOUT), 0};
+      client_index = watch(client.in, client.outgoing.empty() ? POLLIN : POLLIN | POLLOUT);
     }
     if (poll(fds, count, timeout_ms) <= 0) continue;
-    if (console_index != 99 && (fds[console_index].revents & (POLLIN | POLLHUP)) != 0) {
+    if (console_index && (fds[*console_index].revents & (POLLIN | POLLHUP)) != 0) {
       console_open = ServeChannel(console, board, context);
     }
-    if (listener_index != 99 && (fds[listener_index].revents & POLLIN) != 0) {
-      const int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-      if (accepted >= 0) {
-        if (client.in >= 0) close(client.in);
-        client = CommandChannel{accepted, accepted, {}, true, {}};
+    if (listener_index && (fds[*listener_index].revents & POLLIN) != 0) {
+      UniqueFd accepted(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (accepted.valid()) {
+        const int fd = accepted.get();
+        client = CommandChannel{fd, fd, {}, true, {}, std::move(accepted)};
       }
     }
-    if (client_index != 99 && (fds[client_index].revents & (POLLIN | POLLHUP | POLLOUT)) != 0) {
-      const bool serve = (fds[client_index].revents & (POLLIN | POLLHUP)) != 0;
+    if (client_index && (fds[*client_index].revents & (POLLIN | POLLHUP | POLLOUT)) != 0) {
+      const bool serve = (fds[*client_index].revents & (POLLIN | POLLHUP)) != 0;
       if (!(serve ? ServeChannel(client, board, context) : FlushChannel(client))) {
-        close(client.in);
         client = CommandChannel{};
       }
     }
   }
-  if (client.in >= 0) close(client.in);
-  if (listener >= 0) {
-    close(listener);
+  client = CommandChannel{};
+  if (listener.valid()) {
+    listener.Reset();
     unlink(options.control_path.c_str());
     g_control_path[0] = '\0';
   }
   observer.OnEepromChanged();
-  if (trace != nullptr) std::fclose(trace);
   return 0;
 }
 
