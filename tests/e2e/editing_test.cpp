@@ -16,7 +16,7 @@ class EditingTest : public EndToEndTest {
     StartMorva({"PROG.ASS"});
     ASSERT_TRUE(PassTheResetPrompt()) << Screen();
     session->Send(keys::kDown);
-    ASSERT_TRUE(session->WaitForText("LINE:  2", 10000)) << Screen();
+    ASSERT_TRUE(session->WaitForText("LINE:  2", kScreenDeadlineMs)) << Screen();
   }
 };
 
@@ -24,21 +24,22 @@ TEST_F(EditingTest, ATypedInstructionIsAssembledAfterAPauseAndSavedByteForByte) 
   OpenProgram();
   session->Send("\tLDAA\t#$12");
   // The listing beside the line shows its address and bytes once typing has paused.
-  ASSERT_TRUE(
-      session->WaitFor([&] { return session->RowText(3).rfind("B700 8612", 0) == 0; }, 10000))
+  ASSERT_TRUE(session->WaitFor([&] { return session->RowText(3).rfind("B700 8612", 0) == 0; },
+                               kScreenDeadlineMs))
       << Screen();
   // An unknown mnemonic on the next line: its error in the INFO box, with its line.
   session->Send(keys::kEnter);  // the new line starts with the TAB of the line above
   session->Send("FOO");
-  ASSERT_TRUE(session->WaitForText("Z:3", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("Z:3", kScreenDeadlineMs)) << Screen();
   // Mended, then saved: the file holds exactly the text, CR LF line ends included.
   for (int i = 0; i < 3; ++i) session->Send(keys::kBackspace);
   session->Pump(200);
   session->Send("NOP");
-  ASSERT_TRUE(session->WaitFor([&] { return Screen().find("Z:3") == std::string::npos; }, 10000))
+  ASSERT_TRUE(session->WaitFor([&] { return Screen().find("Z:3") == std::string::npos; },
+                               kScreenDeadlineMs))
       << Screen();
   session->Send(keys::kF2);
-  ASSERT_TRUE(session->WaitForText("FILE SAVED", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("FILE SAVED", kScreenDeadlineMs)) << Screen();
   EXPECT_EQ(ReadFile("PROG.ASS"), "\tORG\t$B700\r\n\tLDAA\t#$12\r\n\tNOP\r\n* end\r\n");
 }
 
@@ -59,7 +60,7 @@ TEST_P(AltXOnAModifiedText, AsksAndHonoursTheAnswer) {
   OpenProgram();
   session->Send("\tNOP");
   session->Send(keys::kAltX);
-  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", kScreenDeadlineMs)) << Screen();
   session->Send(GetParam().key);
   if (GetParam().exits) {
     EXPECT_EQ(session->WaitExit(15000), 0);

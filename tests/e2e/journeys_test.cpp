@@ -69,7 +69,7 @@ TEST_F(BoardTest, ANewcomersFirstHour) {
 
   // F2 saves the (mended, so unchanged) text; Alt-X leaves with status 0.
   session->Send(keys::kF2);
-  ASSERT_TRUE(session->WaitForText("FILE SAVED", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("FILE SAVED", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kAltX);
   EXPECT_EQ(session->WaitExit(30000), 0);
   EXPECT_NE(ReadFile("COUNTER.ASS").find("CMPA #LIMIT\r\n"), std::string::npos);
@@ -83,21 +83,21 @@ TEST_F(BoardTest, SwitchingBetweenASourceAnIncludeFileAndANote) {
   ASSERT_TRUE(WaitForCells(1, 12, "B700 7F0002", 30000)) << Screen();
   // The browser lists the patterns in name order: *.ASS, *.TXT, *.INC.
   session->Send(keys::kF3);
-  ASSERT_TRUE(session->WaitForText("Open File", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("Open File", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kDown);
   session->Send(keys::kDown);
   session->Send(keys::kEnter);
-  ASSERT_TRUE(session->WaitForText("REGBASE EQU  $1000", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("REGBASE EQU  $1000", kScreenDeadlineMs)) << Screen();
   // The debugger layout stays, with the source's listing beside the include file.
   EXPECT_EQ(Cells(1, 12, 11), "B700 7F0002") << Screen();
   GoToLine(5);
 
   // The browser comes back on the pattern chosen last; *.TXT stands above *.INC.
   session->Send(keys::kF3);
-  ASSERT_TRUE(session->WaitForText("Open File", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("Open File", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kUp);
   session->Send(keys::kEnter);
-  ASSERT_TRUE(session->WaitForText("Notes on the examples", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("Notes on the examples", kScreenDeadlineMs)) << Screen();
 
   // The pick list brings the include file back at the line it was left on.
   session->Send(keys::kAltF3);
@@ -106,7 +106,7 @@ TEST_F(BoardTest, SwitchingBetweenASourceAnIncludeFileAndANote) {
         return Screen().find("REGS.INC") != std::string::npos &&
                Screen().find("NOTES.TXT") != std::string::npos;
       },
-      10000))
+      kScreenDeadlineMs))
       << Screen();
   // The window starts on its first name, the source; the names follow in opening order.
   int source_row = 0, regs_row = 0;
@@ -118,7 +118,7 @@ TEST_F(BoardTest, SwitchingBetweenASourceAnIncludeFileAndANote) {
   ASSERT_GT(regs_row, source_row) << Screen();
   for (int row = source_row; row < regs_row; ++row) session->Send(keys::kDown);
   session->Send(keys::kEnter);
-  ASSERT_TRUE(session->WaitForText("REGBASE EQU  $1000", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("REGBASE EQU  $1000", kScreenDeadlineMs)) << Screen();
   EXPECT_TRUE(WaitForLine(5)) << Screen();
   session->Send(keys::kAltX);
   EXPECT_EQ(session->WaitExit(30000), 0);

@@ -65,7 +65,7 @@ class ReliabilityTest : public EndToEndTest {
           }
           return false;
         },
-        10000);
+        kScreenDeadlineMs);
     return pid;
   }
 
@@ -74,11 +74,11 @@ class ReliabilityTest : public EndToEndTest {
   bool TypeIntoTheSource() {
     if (!PassTheResetPrompt()) return false;
     session->Send(kTyped);
-    return session->WaitForText(kTyped, 10000);
+    return session->WaitForText(kTyped, kScreenDeadlineMs);
   }
 
   // True when the save's box reports the failure.
-  bool SaveErrorShows() { return session->WaitForText("SAVE ERROR", 10000); }
+  bool SaveErrorShows() { return session->WaitForText("SAVE ERROR", kScreenDeadlineMs); }
 
   std::string ReadPath(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -179,7 +179,7 @@ TEST_F(ReliabilityTest, SavingOverAReadOnlyFileReportsItAndKeepsBoth) {
   EXPECT_EQ(status.st_mode & 0777, 0444u);
   // The text is still in the editor: a hang-up now keeps it.
   session->Send(keys::kEsc);
-  EXPECT_TRUE(session->WaitForText(kTyped, 10000)) << session->ScreenText();
+  EXPECT_TRUE(session->WaitForText(kTyped, kScreenDeadlineMs)) << session->ScreenText();
   ASSERT_EQ(kill(MorvaPid(), SIGTERM), 0);
   session->WaitExit(30000);
   EXPECT_EQ(ReadFile("COUNTER.ASS.save"), Saved(original));
@@ -200,7 +200,7 @@ TEST_F(ReliabilityTest, SavingOntoAFullDiskReportsItAndKeepsTheOldFile) {
         << entry.path();
   }
   session->Send(keys::kEsc);
-  EXPECT_TRUE(session->WaitForText(kTyped, 10000)) << session->ScreenText();
+  EXPECT_TRUE(session->WaitForText(kTyped, kScreenDeadlineMs)) << session->ScreenText();
 }
 
 TEST_F(ReliabilityTest, AVanishedDirectoryFailsTheSaveAndSaveWithNameStillWorks) {
@@ -215,7 +215,7 @@ TEST_F(ReliabilityTest, AVanishedDirectoryFailsTheSaveAndSaveWithNameStillWorks)
   session->Send(keys::kF2);
   EXPECT_TRUE(SaveErrorShows()) << session->ScreenText();
   session->Send(keys::kEsc);
-  ASSERT_TRUE(session->WaitForText(kTyped, 10000)) << session->ScreenText();
+  ASSERT_TRUE(session->WaitForText(kTyped, kScreenDeadlineMs)) << session->ScreenText();
 
   // A name under /tmp, typed over the current name the field starts with.
   std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
@@ -225,7 +225,7 @@ TEST_F(ReliabilityTest, AVanishedDirectoryFailsTheSaveAndSaveWithNameStillWorks)
   // Esc and Alt-F sent together would read as one key: a pause between them.
   session->Pump(300);
   session->Send(kAltF);
-  ASSERT_TRUE(session->WaitForText("Save with Name", 10000)) << session->ScreenText();
+  ASSERT_TRUE(session->WaitForText("Save with Name", kScreenDeadlineMs)) << session->ScreenText();
   session->Send("u");
   session->Pump(300);
   for (size_t i = 0; i < std::string("COUNTER.ASS").size(); ++i) session->Send(keys::kBackspace);
@@ -235,7 +235,7 @@ TEST_F(ReliabilityTest, AVanishedDirectoryFailsTheSaveAndSaveWithNameStillWorks)
       [&] {
         return std::filesystem::exists(elsewhere) && ReadPath(elsewhere).size() >= original.size();
       },
-      10000);
+      kScreenDeadlineMs);
   const std::string copy = ReadPath(elsewhere);
   std::filesystem::remove(elsewhere);
   ASSERT_TRUE(saved) << session->ScreenText();

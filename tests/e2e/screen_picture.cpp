@@ -202,7 +202,7 @@ std::string CaptureCounterScreen(const std::string& source_directory, std::strin
     return fail("the screen did not settle");
   }
   session.Send("\x1bx");  // Alt-X
-  session.WaitExit(10000);
+  session.WaitExit(kScreenDeadlineMs);
   return picture;
 }
 

@@ -33,7 +33,7 @@ TEST(ScreenPicture, CellsBecomeRectanglesAndRunsOfText) {
   options.argv = {"/bin/sh", "-c",
                   "printf '\\033[0;37;44m\\033[2J\\033[H\\342\\225\\224A<&\\033[93mB'; sleep 5"};
   TerminalSession session(options);
-  ASSERT_TRUE(session.WaitForText("B", 10000));
+  ASSERT_TRUE(session.WaitForText("B", kScreenDeadlineMs));
   const std::string svg = ScreenSvg(session);
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"500\"", 0),
             0u);

@@ -45,7 +45,7 @@ TEST_F(SignalsAndInputTest, ACsiSequenceWithAnIntermediateByteIsIgnored) {
   session->Send("\x1b[/H");
   session->Send("\x1b[1 Z");
   session->Send("QZQ");
-  EXPECT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+  EXPECT_TRUE(session->WaitForText("QZQ", kScreenDeadlineMs)) << Screen();
   EXPECT_TRUE(session->Running());
 }
 
@@ -53,11 +53,12 @@ TEST_F(SignalsAndInputTest, StopGivesTheTerminalBackAndContinueTakesItAgainAndRe
   StartMorva({"COUNTER.ASS"});
   ASSERT_TRUE(PassTheResetPrompt()) << Screen();
   session->Send("QZQ");
-  ASSERT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("QZQ", kScreenDeadlineMs)) << Screen();
 
   const size_t before_stop = session->Output().size();
   ASSERT_EQ(kill(session->pid(), SIGTSTP), 0);
-  EXPECT_TRUE(session->WaitFor([&] { return ProcessState(session->pid()) == 'T'; }, 10000));
+  EXPECT_TRUE(
+      session->WaitFor([&] { return ProcessState(session->pid()) == 'T'; }, kScreenDeadlineMs));
   EXPECT_TRUE(LineMode());
   // The alternate screen was left for the shell's main screen.
   session->Pump(100);
@@ -70,27 +71,28 @@ TEST_F(SignalsAndInputTest, StopGivesTheTerminalBackAndContinueTakesItAgainAndRe
       [&] {
         return !LineMode() && session->Output().find("QZQ", before_continue) != std::string::npos;
       },
-      10000));
+      kScreenDeadlineMs));
   EXPECT_NE(session->Output().find("\x1b[?1049h", before_continue), std::string::npos);
   // The keyboard works again.
   session->Send("W");
-  EXPECT_TRUE(session->WaitForText("QZQW", 10000)) << Screen();
+  EXPECT_TRUE(session->WaitForText("QZQW", kScreenDeadlineMs)) << Screen();
 }
 
 TEST_F(SignalsAndInputTest, AStopFromOutsideWithoutNoticeIsRepairedOnContinue) {
   StartMorva({"COUNTER.ASS"});
   ASSERT_TRUE(PassTheResetPrompt()) << Screen();
   ASSERT_EQ(kill(session->pid(), SIGSTOP), 0);
-  ASSERT_TRUE(session->WaitFor([&] { return ProcessState(session->pid()) == 'T'; }, 10000));
+  ASSERT_TRUE(
+      session->WaitFor([&] { return ProcessState(session->pid()) == 'T'; }, kScreenDeadlineMs));
   // What a shell does to the terminal of a job it saw stop.
   termios modes{};
   ASSERT_EQ(tcgetattr(session->master_fd(), &modes), 0);
   modes.c_lflag |= ICANON | ECHO;
   ASSERT_EQ(tcsetattr(session->master_fd(), TCSANOW, &modes), 0);
   ASSERT_EQ(kill(session->pid(), SIGCONT), 0);
-  EXPECT_TRUE(session->WaitFor([&] { return !LineMode(); }, 10000));
+  EXPECT_TRUE(session->WaitFor([&] { return !LineMode(); }, kScreenDeadlineMs));
   session->Send("QZQ");
-  EXPECT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+  EXPECT_TRUE(session->WaitForText("QZQ", kScreenDeadlineMs)) << Screen();
 }
 
 TEST_F(SignalsAndInputTest, TerminationWhileTheShellRunsEndsAtOnceAndKeepsTheText) {
@@ -102,12 +104,12 @@ TEST_F(SignalsAndInputTest, TerminationWhileTheShellRunsEndsAtOnceAndKeepsTheTex
   session = std::make_unique<TerminalSession>(options);
   ASSERT_TRUE(PassTheResetPrompt()) << Screen();
   session->Send("QZQ");
-  ASSERT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("QZQ", kScreenDeadlineMs)) << Screen();
   session->Send(kF5);
   // The shell is running once the terminal is back in line mode.
-  ASSERT_TRUE(session->WaitFor([&] { return LineMode(); }, 10000)) << Screen();
+  ASSERT_TRUE(session->WaitFor([&] { return LineMode(); }, kScreenDeadlineMs)) << Screen();
   ASSERT_EQ(kill(session->pid(), SIGTERM), 0);
-  EXPECT_NE(session->WaitExit(10000), -1) << Screen();
+  EXPECT_NE(session->WaitExit(kScreenDeadlineMs), -1) << Screen();
   EXPECT_EQ(ReadFile("COUNTER.ASS.save").substr(0, 3), "QZQ");
 }
 
@@ -146,7 +148,7 @@ TEST_F(SignalsAndInputTest, AStaleLinkToAnotherSessionsTerminalIsNotTaken) {
   // What the shell's user types meanwhile stays theirs.
   ASSERT_EQ(write(master, "ls\r", 3), 3);
   session->Send("QZQ");
-  EXPECT_TRUE(session->WaitForText("QZQ", 10000)) << Screen();
+  EXPECT_TRUE(session->WaitForText("QZQ", kScreenDeadlineMs)) << Screen();
   ASSERT_EQ(tcgetattr(slave, &modes), 0);
   EXPECT_EQ(cfgetospeed(&modes), B38400);
   char typed[8] = {};

@@ -35,7 +35,7 @@ bool Overwritten(int column, int row) {
 TEST_F(EndToEndTest, AnAssemblerSourceShowsTheDebuggerScreenCellForCell) {
   StartMorva({"COUNTER.ASS"});
   ASSERT_TRUE(PassTheResetPrompt()) << session->ScreenText();
-  ASSERT_TRUE(session->WaitForText("B700 7F0000", 10000)) << session->ScreenText();
+  ASSERT_TRUE(session->WaitForText("B700 7F0000", kScreenDeadlineMs)) << session->ScreenText();
   // The INFO box is wiped with its own image before every assembly.
   VideoMemory expected_screen;
   DrawImage(expected_screen, MainScreenImage(), 1, 1);
@@ -165,7 +165,7 @@ TEST_F(EndToEndTest, AClickDoesNotAnswerADialog) {
   ASSERT_TRUE(PassTheResetPrompt()) << Screen();
   session->Send("x");
   session->Send(keys::kAltX);
-  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", kScreenDeadlineMs)) << Screen();
   session->Send("\x1b[<0;17;7M\x1b[<0;17;7m\x1b[<65;17;7M");
   session->Pump(500);
   EXPECT_TRUE(session->Running());
@@ -183,8 +183,8 @@ TEST_P(TitleAndMouseAtExit, AreRestored) {
   StartMorva({"COUNTER.ASS"});
   ASSERT_TRUE(PassTheResetPrompt()) << Screen();
   const std::string title = "\x1b]2;MORVA - COUNTER.ASS\x07";
-  ASSERT_TRUE(
-      session->WaitFor([&] { return session->Output().find(title) != std::string::npos; }, 10000));
+  ASSERT_TRUE(session->WaitFor([&] { return session->Output().find(title) != std::string::npos; },
+                               kScreenDeadlineMs));
   const std::string& output = session->Output();
   const size_t saved = output.find("\x1b[22;0t");
   ASSERT_NE(saved, std::string::npos);

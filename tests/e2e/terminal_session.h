@@ -17,6 +17,10 @@ struct VTermScreen;
 
 namespace morva::testing {
 
+// How long an end-to-end test waits for a screen state before it fails: generous, so that
+// a loaded machine slows a test down instead of failing it.
+constexpr int kScreenDeadlineMs = 10000;
+
 struct SessionOptions {
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::string directory;          // working directory of the program ("" = current)

@@ -42,7 +42,7 @@ class TextSoundnessTest : public EndToEndTest {
   // Saves with F2 and waits until the file holds `expected`.
   bool SaveAndExpect(const std::string& name, const std::string& expected) {
     session->Send(keys::kF2);
-    return session->WaitFor([&] { return ReadFile(name) == expected; }, 10000);
+    return session->WaitFor([&] { return ReadFile(name) == expected; }, kScreenDeadlineMs);
   }
   void Quit() {
     session->Send(keys::kAltX);
@@ -165,7 +165,7 @@ TEST_F(TextSoundnessTest, AFileTooLongToLoadIsRefusedAtStartUpAndStaysOnDisk) {
   WriteFile("BIG.TXT", big);
   StartMorva({"BIG.TXT"});
   ASSERT_TRUE(PassTheResetPrompt()) << Screen();
-  ASSERT_TRUE(session->WaitForText("OVER 60000", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("OVER 60000", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kF2);
   session->Pump(500);
   EXPECT_EQ(ReadFile("BIG.TXT"), big);
@@ -177,12 +177,12 @@ TEST_F(TextSoundnessTest, ADirectoryOnTheCommandLineGetsAMessage) {
   std::filesystem::create_directory(directory / "sub");
   StartMorva({"sub"});
   ASSERT_TRUE(PassTheResetPrompt()) << Screen();
-  EXPECT_TRUE(session->WaitForText("DIRECTORY: sub", 10000)) << Screen();
+  EXPECT_TRUE(session->WaitForText("DIRECTORY: sub", kScreenDeadlineMs)) << Screen();
 }
 
 TEST_F(TextSoundnessTest, AnAbsolutePathOnTheCommandLineIsOpened) {
   Open((directory / "NOTES.TXT").string());
-  EXPECT_TRUE(session->WaitForText("Notes on the examples", 10000)) << Screen();
+  EXPECT_TRUE(session->WaitForText("Notes on the examples", kScreenDeadlineMs)) << Screen();
 }
 
 // F3 on a file over the limit: the current, modified document and the file stay.
@@ -192,14 +192,14 @@ TEST_F(TextSoundnessTest, AFileTooLongToLoadFromTheBrowserLeavesTheDocument) {
   WriteFile("BIG.TXT", big);
   Open("NOTES.TXT");
   session->Send("QQ");
-  ASSERT_TRUE(session->WaitForText("QQNotes", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("QQNotes", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kF3);
-  ASSERT_TRUE(session->WaitForText("BIG.TXT", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("BIG.TXT", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kEnter);
   // The modified document is offered for saving first; no.
   if (session->WaitForText("SAVE FILE NOW", 3000)) session->Send("n");
-  ASSERT_TRUE(session->WaitForText("OVER 60000", 10000)) << Screen();
-  EXPECT_TRUE(session->WaitForText("QQNotes", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("OVER 60000", kScreenDeadlineMs)) << Screen();
+  EXPECT_TRUE(session->WaitForText("QQNotes", kScreenDeadlineMs)) << Screen();
   EXPECT_EQ(session->RowText(1).substr(49, 9), "NOTES.TXT");
   EXPECT_EQ(ReadFile("BIG.TXT"), big);
   // F2 still saves the document under its own name.
@@ -217,11 +217,11 @@ TEST_F(TextSoundnessTest, ATextAtTheLimitRefusesMoreAndLoadsAgain) {
   WriteFile("FULL.TXT", text);
   Open("FULL.TXT");
   session->Send(std::string(20, 'a'));
-  ASSERT_TRUE(session->WaitForText("TEXT FULL", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("TEXT FULL", kScreenDeadlineMs)) << Screen();
   ASSERT_TRUE(SaveAndExpect("FULL.TXT", std::string(10, 'a') + text)) << Screen();
   Quit();
   Open("FULL.TXT");
-  EXPECT_TRUE(session->WaitForText("aaaaaaaaaayyy", 10000)) << Screen();
+  EXPECT_TRUE(session->WaitForText("aaaaaaaaaayyy", kScreenDeadlineMs)) << Screen();
 }
 
 struct ExitCase {
@@ -248,17 +248,17 @@ TEST_P(ExitAfterAFailedSaveTest, StaysInTheProgram) {
   session = std::make_unique<TerminalSession>(options);
   ASSERT_TRUE(session->WaitForText("Notes on the examples", 15000)) << Screen();
   session->Send("QQ");
-  ASSERT_TRUE(session->WaitForText("QQNotes", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("QQNotes", kScreenDeadlineMs)) << Screen();
   std::filesystem::remove_all(work);
   for (const std::string& key : GetParam().keys) {
     session->Pump(200);
     session->Send(key);
   }
-  ASSERT_TRUE(session->WaitForText("SAVE ERROR", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("SAVE ERROR", kScreenDeadlineMs)) << Screen();
   session->Send(" ");
   session->Pump(500);
   EXPECT_TRUE(session->Running());
-  EXPECT_TRUE(session->WaitForText("QQNotes", 10000)) << Screen();
+  EXPECT_TRUE(session->WaitForText("QQNotes", kScreenDeadlineMs)) << Screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, ExitAfterAFailedSaveTest,
@@ -274,7 +274,7 @@ TEST_F(TextSoundnessTest, AnEmptiedTextAsksOnExitAndIsSavedEmpty) {
   session->Send(kCtrlY);
   session->Send(kCtrlY);
   session->Send(keys::kAltX);
-  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", kScreenDeadlineMs)) << Screen();
   session->Send("y");
   EXPECT_EQ(session->WaitExit(15000), 0);
   EXPECT_EQ(ReadFile("E.TXT"), "");
@@ -322,19 +322,19 @@ TEST_F(TextSoundnessTest, ASaveAsksBeforeOverwritingAFileChangedOnDisk) {
   WriteFile("F.TXT", "mine\n");
   Open("F.TXT");
   session->Send("X");
-  ASSERT_TRUE(session->WaitForText("Xmine", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("Xmine", kScreenDeadlineMs)) << Screen();
   // Another program writes the file meanwhile (its time stamp moves on).
   session->Pump(20);
   WriteFile("F.TXT", "written by another program\n");
   session->Send(keys::kF2);
-  ASSERT_TRUE(session->WaitForText("CHANGED ON DISK", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("CHANGED ON DISK", kScreenDeadlineMs)) << Screen();
   session->Send("n");
   session->Pump(500);
   EXPECT_EQ(ReadFile("F.TXT"), "written by another program\n");
   session->Send(keys::kF2);
-  ASSERT_TRUE(session->WaitForText("CHANGED ON DISK", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("CHANGED ON DISK", kScreenDeadlineMs)) << Screen();
   session->Send("y");
-  EXPECT_TRUE(session->WaitFor([&] { return ReadFile("F.TXT") == "Xmine\n"; }, 10000));
+  EXPECT_TRUE(session->WaitFor([&] { return ReadFile("F.TXT") == "Xmine\n"; }, kScreenDeadlineMs));
 }
 
 // In a directory the user may not write, under a file-size limit: the save cannot go
@@ -359,9 +359,9 @@ TEST_F(TextSoundnessTest, ASaveThatCannotBeWrittenWholeLeavesTheOldFileUnchanged
   ASSERT_EQ(chmod(work.c_str(), 0555), 0);
   OpenWrapped(prefix, "F.TXT", work.string());
   session->Send("XYZ");  // three bytes more than the limit lets through
-  ASSERT_TRUE(session->WaitForText("XYZold line 0", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("XYZold line 0", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kF2);
-  EXPECT_TRUE(session->WaitForText("SAVE ERROR", 10000)) << Screen();
+  EXPECT_TRUE(session->WaitForText("SAVE ERROR", kScreenDeadlineMs)) << Screen();
   std::ifstream in(work / "F.TXT", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old_text);
   session->Send(" ");
@@ -375,7 +375,7 @@ TEST_F(TextSoundnessTest, ASaveThatCannotBeWrittenWholeLeavesTheOldFileUnchanged
         std::ifstream again(work / "F.TXT", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(again), {}) == "X" + old_text;
       },
-      10000))
+      kScreenDeadlineMs))
       << Screen();
   chmod(work.c_str(), 0755);
 }
@@ -427,7 +427,7 @@ TEST_F(PasteTest, ABracketedPasteArrivesExactlyInOneEditAndUndoesAsOne) {
   session->Send(kCtrlR);
   ASSERT_TRUE(WaitForLine(202)) << Screen();
   session->Send(keys::kAltX);
-  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", kScreenDeadlineMs)) << Screen();
   session->Send("y");
   EXPECT_EQ(session->WaitExit(15000), 0);
   EXPECT_EQ(ReadFile("PROG.ASS"), pasted);
@@ -453,35 +453,35 @@ TEST_F(PasteTest, UndoAndRedoThroughEditsAndAReplace) {
   ASSERT_TRUE(SaveAndExpect("U.TXT", "ab\nLOOP two\n")) << Screen();
   // Find and replace from the Ctrl-Q menu, all occurrences.
   session->Send("\x11");
-  ASSERT_TRUE(session->WaitForText("CTRL_Q", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("CTRL_Q", kScreenDeadlineMs)) << Screen();
   session->Send("a");
-  ASSERT_TRUE(session->WaitForText("REPLACE:", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("REPLACE:", kScreenDeadlineMs)) << Screen();
   session->Send("LOOP\r");
   session->Send("LP\r");
   session->Send("\r");
-  ASSERT_TRUE(session->WaitForText("Y=Yes  N=No  A=All", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("Y=Yes  N=No  A=All", kScreenDeadlineMs)) << Screen();
   session->Send("a");
-  ASSERT_TRUE(session->WaitForText("1 REPLACED", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("1 REPLACED", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kEsc);
-  ASSERT_TRUE(session->WaitForText("LP two", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("LP two", kScreenDeadlineMs)) << Screen();
   session->Pump(100);
   ASSERT_TRUE(SaveAndExpect("U.TXT", "ab\nLP two\n")) << Screen();
   session->Send(kCtrlZ);  // the replace
   session->Send(kCtrlZ);  // the line delete
   session->Send(kCtrlZ);  // Enter
   session->Send(kCtrlZ);  // the typed "ab"
-  ASSERT_TRUE(session->WaitForText("LOOP one", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("LOOP one", kScreenDeadlineMs)) << Screen();
   ASSERT_TRUE(SaveAndExpect("U.TXT", "LOOP one\nLOOP two\n")) << Screen();
   session->Send(kCtrlR);
   session->Send(kCtrlR);
   session->Send(kCtrlR);
   session->Send(kCtrlR);
-  ASSERT_TRUE(session->WaitForText("LP two", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("LP two", kScreenDeadlineMs)) << Screen();
   ASSERT_TRUE(SaveAndExpect("U.TXT", "ab\nLP two\n")) << Screen();
   // Saved: an undo leaves the mark set, and Alt-X asks.
   session->Send(kCtrlZ);
   session->Send(keys::kAltX);
-  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("SAVE FILE NOW", kScreenDeadlineMs)) << Screen();
   session->Send("n");
   EXPECT_EQ(session->WaitExit(15000), 0);
   EXPECT_EQ(ReadFile("U.TXT"), "ab\nLP two\n");
@@ -532,9 +532,9 @@ class SaveWithNameTest : public EndToEndTest {
   // Files menu, Save with Name; the field starts with the current name.
   void SaveWithName(const std::string& name) {
     session->Send(kAltFiles);
-    ASSERT_TRUE(session->WaitForText("Save with Name", 10000)) << Screen();
+    ASSERT_TRUE(session->WaitForText("Save with Name", kScreenDeadlineMs)) << Screen();
     session->Send("u");
-    ASSERT_TRUE(session->WaitForText("NOTES.TXT", 10000)) << Screen();
+    ASSERT_TRUE(session->WaitForText("NOTES.TXT", kScreenDeadlineMs)) << Screen();
     session->Pump(200);
     for (int i = 0; i < 9; ++i) session->Send(keys::kBackspace);
     session->Send(name);
@@ -546,8 +546,8 @@ TEST_F(SaveWithNameTest, ALongNameWithBlanksIsWrittenAndShownInTheTitleAtOnce) {
   OpenNotes();
   const std::string notes = ReadFile("NOTES.TXT");
   SaveWithName("my notes on the examples.txt");
-  ASSERT_TRUE(
-      session->WaitFor([&] { return ReadFile("my notes on the examples.txt") == notes; }, 10000))
+  ASSERT_TRUE(session->WaitFor([&] { return ReadFile("my notes on the examples.txt") == notes; },
+                               kScreenDeadlineMs))
       << Screen();
   // The title field runs from column 50 up to the status at column 61.
   EXPECT_TRUE(WaitForCells(50, 1, "my notes on")) << Screen();
@@ -557,16 +557,17 @@ TEST_F(SaveWithNameTest, AnotherExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
   OpenNotes();
   WriteFile("OTHER.TXT", "keep me\n");
   SaveWithName("OTHER.TXT");
-  ASSERT_TRUE(session->WaitForText("REPLACE EXISTING FILE?", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("REPLACE EXISTING FILE?", kScreenDeadlineMs)) << Screen();
   session->Send("n");
   session->Pump(500);
   EXPECT_EQ(ReadFile("OTHER.TXT"), "keep me\n");
   EXPECT_TRUE(WaitForCells(50, 1, "NOTES.TXT")) << Screen();
   const std::string notes = ReadFile("NOTES.TXT");
   SaveWithName("OTHER.TXT");
-  ASSERT_TRUE(session->WaitForText("REPLACE EXISTING FILE?", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("REPLACE EXISTING FILE?", kScreenDeadlineMs)) << Screen();
   session->Send("y");
-  EXPECT_TRUE(session->WaitFor([&] { return ReadFile("OTHER.TXT") == notes; }, 10000)) << Screen();
+  EXPECT_TRUE(session->WaitFor([&] { return ReadFile("OTHER.TXT") == notes; }, kScreenDeadlineMs))
+      << Screen();
   EXPECT_TRUE(WaitForCells(50, 1, "OTHER.TXT")) << Screen();
 }
 

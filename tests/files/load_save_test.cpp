@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "editor_fixture.h"
+#include "editor/editor_fixture.h"
 
 namespace morva::testing {
 namespace {

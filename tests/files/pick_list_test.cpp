@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "editor_fixture.h"
+#include "editor/editor_fixture.h"
 
 namespace morva::testing {
 namespace {
 
-using PickListTest = EditorTest;
+using PickListEntriesTest = EditorTest;
 
-TEST_F(PickListTest, ReturningToAFileRestoresItsPosition) {
+TEST_F(PickListEntriesTest, ReturningToAFileRestoresItsPosition) {
   char pattern[] = "/tmp/morva_pick_XXXXXX";
   std::string directory = mkdtemp(pattern);
   for (const char* name : {"X.ASS", "A.INC", "B.INC"}) {
@@ -34,7 +34,7 @@ TEST_F(PickListTest, ReturningToAFileRestoresItsPosition) {
   std::filesystem::remove_all(directory);
 }
 
-TEST_F(PickListTest, ThePickListLayoutInTheWorkArea) {
+TEST_F(PickListEntriesTest, ThePickListLayoutInTheWorkArea) {
   AddPickEntry(frame.work_area, "X.ASS");
   AddPickEntry(frame.work_area, "A.INC");
   StorePickPosition(frame.work_area, 2, {7, 3, 12});
@@ -49,14 +49,14 @@ TEST_F(PickListTest, ThePickListLayoutInTheWorkArea) {
   EXPECT_EQ(std::string(region + 100, region + 112), "X.ASS\nA.INC\n");
 }
 
-TEST_F(PickListTest, APartOfALongerNameIsANewEntry) {
+TEST_F(PickListEntriesTest, APartOfALongerNameIsANewEntry) {
   AddPickEntry(frame.work_area, "MYPROG.INC");
   EXPECT_EQ(FindPickEntry(frame.work_area, "PROG.INC"), 0);
   EXPECT_EQ(FindPickEntry(frame.work_area, "MYPROG.INC"), 1);
   EXPECT_EQ(AddPickEntry(frame.work_area, "PROG.INC"), 2);
 }
 
-TEST_F(PickListTest, AThirteenthEntryIsRefusedWithoutOverwriting) {
+TEST_F(PickListEntriesTest, AThirteenthEntryIsRefusedWithoutOverwriting) {
   for (int i = 1; i <= kPickListSlots; ++i) {
     EXPECT_EQ(AddPickEntry(frame.work_area, "F" + std::to_string(i) + ".INC"), i);
     StorePickPosition(frame.work_area, i, {static_cast<uint16_t>(i), 1, 1});
@@ -67,7 +67,7 @@ TEST_F(PickListTest, AThirteenthEntryIsRefusedWithoutOverwriting) {
   EXPECT_EQ(PickPositionOf(frame.work_area, 12).line, 12);
 }
 
-TEST_F(PickListTest, AFullNamesAreaIsRefusedWithoutOverwriting) {
+TEST_F(PickListEntriesTest, AFullNamesAreaIsRefusedWithoutOverwriting) {
   std::string long_name(440, 'n');
   EXPECT_EQ(AddPickEntry(frame.work_area, long_name + "1"), 1);
   EXPECT_EQ(AddPickEntry(frame.work_area, long_name + "2"), 2);  // 884 bytes in use
@@ -78,7 +78,7 @@ TEST_F(PickListTest, AFullNamesAreaIsRefusedWithoutOverwriting) {
   EXPECT_EQ(frame.work_area.bytes[kIncludeCacheSize + kRecentFilesSize], 0);
 }
 
-TEST_F(PickListTest, AFileLoadsWhenTheListIsFull) {
+TEST_F(PickListEntriesTest, AFileLoadsWhenTheListIsFull) {
   for (int i = 1; i <= kPickListSlots; ++i) AddPickEntry(frame.work_area, "F" + std::to_string(i));
   char pattern[] = "/tmp/morva_pick_XXXXXX";
   std::string directory = mkdtemp(pattern);
