@@ -220,7 +220,9 @@ TEST_F(TargetStepTalkerTest, ARunStepsWithoutTheDumpExceptOnceInAboutAQuarterSec
       EXPECT_EQ(line_->wire[1], c.dumps[i] ? 0x01 : 0x81) << i;
       // A step with the dump leaves it to be collected; one without leaves the line free.
       EXPECT_EQ(frame_.memory_dump_state, c.dumps[i] ? 1 : 0) << i;
-      if (c.dumps[i]) EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0) << i;
+      if (c.dumps[i]) {
+        EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0) << i;
+      }
     }
   }
 }
