@@ -58,12 +58,7 @@ FileKind KindOf(const std::string& name) {
 // Makes the MainBuffer current with a new document of five empty lines.
 void MakeNewDocument(Frame& frame, EditorState& state) {
   SourceBuffer& main = frame.main_buffer;
-  if (main.block.size() < kSourceBufferSize) {
-    main.block.assign(kSourceBufferSize, 0);
-    main.block[1] = '\n';
-    main.text_start = kSourceTextStart;
-    main.limit = kSourceBufferLimit;
-  }
+  main.ObtainIfMissing();
   state.current_buffer = BufferId::kMain;
   state.text_start = main.text_start;
   std::memset(main.data() + main.text_start, 0, main.block.size() - main.text_start);

@@ -214,13 +214,7 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
     state.current_buffer = BufferId::kSide;
   }
   SourceBuffer& buffer = CurrentBuffer(frame, state);
-  if (buffer.block.size() < kSourceBufferSize) {
-    // A buffer never obtained (a frame built without start-up) gets the start layout.
-    buffer.block.assign(kSourceBufferSize, 0);
-    buffer.block[1] = '\n';
-    buffer.text_start = kSourceTextStart;
-    buffer.limit = kSourceBufferLimit;
-  }
+  buffer.ObtainIfMissing();
   std::fill(buffer.block.begin() + static_cast<ptrdiff_t>(buffer.text_start), buffer.block.end(),
             0);
   state.text_start = buffer.text_start;

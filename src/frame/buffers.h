@@ -24,6 +24,20 @@ struct SourceBuffer {
 
   uint8_t* data() { return block.data(); }
   const uint8_t* data() const { return block.data(); }
+
+  // Obtains the block afresh, laid out for an empty text: kSourceBufferSize zero bytes
+  // with an LF at 1, the text from kSourceTextStart, room for a load up to
+  // kSourceBufferLimit. Throws std::bad_alloc when the heap has no room.
+  void Obtain() {
+    block.assign(kSourceBufferSize, 0);
+    block[1] = '\n';
+    text_start = kSourceTextStart;
+    limit = kSourceBufferLimit;
+  }
+  // Obtains the block unless it is there (a frame built without start-up has none).
+  void ObtainIfMissing() {
+    if (block.size() < kSourceBufferSize) Obtain();
+  }
 };
 
 constexpr size_t kIncludeCacheOffset = 0;

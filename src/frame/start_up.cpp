@@ -23,22 +23,15 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-// Allocates a block of `size` zero bytes; returns false when the heap has none.
-bool ObtainBlock(std::vector<uint8_t>& block, size_t size) {
+// Runs `obtain`, which allocates a block; returns false when the heap had no room.
+template <typename Allocation>
+bool Obtained(Allocation obtain) {
   try {
-    block.assign(size, 0);
+    obtain();
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
-}
-
-// Sets up a freshly obtained text buffer: zero byte, LF, text start and limit.
-void LayOutSourceBuffer(SourceBuffer& buffer) {
-  buffer.block[0] = 0;
-  buffer.block[1] = '\n';
-  buffer.text_start = kSourceTextStart;
-  buffer.limit = kSourceBufferLimit;
 }
 
 // True when the path names something that exists (a file, a directory, a device).
@@ -64,15 +57,11 @@ StartUpOptions OptionsFromCommandLine(int argc, const char* const* argv) {
 }
 
 void ObtainBuffers(Frame& frame) {
-  if (!ObtainBlock(frame.main_buffer.block, kSourceBufferSize)) {
+  if (!Obtained([&] { frame.main_buffer.Obtain(); })) FatalExit(frame, Message::kOutOfMemory);
+  if (!Obtained([&] { frame.side_buffer.Obtain(); })) FatalExit(frame, Message::kOutOfMemory);
+  if (!Obtained([&] { frame.work_area.bytes.assign(kWorkAreaSize, 0); })) {
     FatalExit(frame, Message::kOutOfMemory);
   }
-  LayOutSourceBuffer(frame.main_buffer);
-  if (!ObtainBlock(frame.side_buffer.block, kSourceBufferSize)) {
-    FatalExit(frame, Message::kOutOfMemory);
-  }
-  LayOutSourceBuffer(frame.side_buffer);
-  if (!ObtainBlock(frame.work_area.bytes, kWorkAreaSize)) FatalExit(frame, Message::kOutOfMemory);
   if (frame.work_area.ListingArea() == nullptr) FatalExit(frame, Message::kOutOfMemory);
 }
 
