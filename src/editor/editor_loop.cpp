@@ -465,10 +465,7 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
     frame.console.SetMouseWanted(false);
     state.mouse_column = event.column;
     state.mouse_row = event.row;
-    uint16_t code = event.code;
-    if ((event.shift & (kShiftCtrl | kShiftAlt | kShiftLeft | kShiftRight)) == kShiftCtrl) {
-      code = static_cast<uint16_t>(code + key::kCtrlAddition);
-    }
+    const uint16_t code = key::WithCtrlAddition(event.code, event.shift);
     state.key = code;
     state.shift_state = event.shift;
     // An Esc typed between the steps of a run stops it, as one typed during a step does.
