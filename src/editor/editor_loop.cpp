@@ -293,6 +293,26 @@ void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler) {
 
 namespace {
 
+// Where the text window lies on the screen: its first column, width and height.
+struct WindowLayout {
+  int left;
+  int width;
+  int height;
+};
+
+// The listing column left of the text in the assembler layout.
+constexpr int kListingWidth = 11;
+// An assembler source: the listing on the left, the text beside it above the panels.
+constexpr WindowLayout kAssemblerLayout{kListingWidth + 2, 56 - kListingWidth, 18};
+// Any other file: the text over the whole width between the menu and the bottom line.
+constexpr WindowLayout kEditorOnlyLayout{1, 80, 23};
+
+void ApplyLayout(EditorState& state, const WindowLayout& layout) {
+  state.window_left = layout.left;
+  state.window_width = layout.width;
+  state.window_height = layout.height;
+}
+
 // The file set-up proper, for a file that may be opened.
 void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
                    EditorHooks& hooks) {
@@ -345,16 +365,12 @@ void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
   state.block_end = state.text_start;
   state.document_name = frame.current_file_name;
 
-  state.listing_width = 11;
+  state.listing_width = kListingWidth;
   if (frame.mode_flags & kModeAssembler) {
-    state.window_left = state.listing_width + 2;
-    state.window_width = 56 - state.listing_width;
-    state.window_height = 18;
+    ApplyLayout(state, kAssemblerLayout);
     if (frame.mode_flags & kModeTarget) hooks.StartupExchange();
   } else {
-    state.window_left = 1;
-    state.window_width = 80;
-    state.window_height = 23;
+    ApplyLayout(state, kEditorOnlyLayout);
     state.window_top = 2;
   }
   PutFileNameInTitle(frame, frame.current_file_name);
