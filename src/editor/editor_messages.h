@@ -7,20 +7,15 @@
 namespace morva {
 
 // A notice: an insertion (typing, Enter, a paste) that the text cannot take.
-inline constexpr const char* kTextFullNotice = MessageText(Message::kTextFull, Language::kGerman);
+inline constexpr const char* kTextFullNotice = GermanText(Message::kTextFull);
 // Notices: why a file was not opened; the file's name follows after ": ".
-inline constexpr const char* kNotOpenedDirectory =
-    MessageText(Message::kNotOpenedDirectory, Language::kGerman);
-inline constexpr const char* kNotOpenedNotRegular =
-    MessageText(Message::kNotOpenedNotRegular, Language::kGerman);
-inline constexpr const char* kNotOpenedTooLong =
-    MessageText(Message::kNotOpenedTooLong, Language::kGerman);
-inline constexpr const char* kNotOpenedUnreadable =
-    MessageText(Message::kNotOpenedUnreadable, Language::kGerman);
+inline constexpr const char* kNotOpenedDirectory = GermanText(Message::kNotOpenedDirectory);
+inline constexpr const char* kNotOpenedNotRegular = GermanText(Message::kNotOpenedNotRegular);
+inline constexpr const char* kNotOpenedTooLong = GermanText(Message::kNotOpenedTooLong);
+inline constexpr const char* kNotOpenedUnreadable = GermanText(Message::kNotOpenedUnreadable);
 // Questions in the verify box before a save (Y/J writes, N or Esc does not).
 inline constexpr const char* kReplaceExistingQuestion =
-    MessageText(Message::kReplaceExistingQuestion, Language::kGerman);
-inline constexpr const char* kChangedOnDiskQuestion =
-    MessageText(Message::kChangedOnDiskQuestion, Language::kGerman);
+    GermanText(Message::kReplaceExistingQuestion);
+inline constexpr const char* kChangedOnDiskQuestion = GermanText(Message::kChangedOnDiskQuestion);
 
 }  // namespace morva

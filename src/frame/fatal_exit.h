@@ -13,22 +13,15 @@ namespace morva {
 
 // The messages with which the program ends, as the German column of the message table
 // has them.
-inline constexpr const char* kOutOfMemoryMessage =
-    MessageText(Message::kOutOfMemory, Language::kGerman);
-inline constexpr const char* kEditorExitMessage =
-    MessageText(Message::kEditorExit, Language::kGerman);
+inline constexpr const char* kOutOfMemoryMessage = GermanText(Message::kOutOfMemory);
+inline constexpr const char* kEditorExitMessage = GermanText(Message::kEditorExit);
 inline constexpr const char* kRecentFilesOutOfMemoryMessage =
-    MessageText(Message::kRecentFilesOutOfMemory, Language::kGerman);
-inline constexpr const char* kSystemIntegrityMessage =
-    MessageText(Message::kSystemIntegrity, Language::kGerman);
-inline constexpr const char* kNoMemory101Message =
-    MessageText(Message::kNoMemory101, Language::kGerman);
-inline constexpr const char* kNoMemory102Message =
-    MessageText(Message::kNoMemory102, Language::kGerman);
-inline constexpr const char* kNoMemory103Message =
-    MessageText(Message::kNoMemory103, Language::kGerman);
-inline constexpr const char* kNoMemory104Message =
-    MessageText(Message::kNoMemory104, Language::kGerman);
+    GermanText(Message::kRecentFilesOutOfMemory);
+inline constexpr const char* kSystemIntegrityMessage = GermanText(Message::kSystemIntegrity);
+inline constexpr const char* kNoMemory101Message = GermanText(Message::kNoMemory101);
+inline constexpr const char* kNoMemory102Message = GermanText(Message::kNoMemory102);
+inline constexpr const char* kNoMemory103Message = GermanText(Message::kNoMemory103);
+inline constexpr const char* kNoMemory104Message = GermanText(Message::kNoMemory104);
 
 // Releases the serial port (through frame.release_serial_port, when one is registered),
 // clears the screen to light grey on black with the message at the top-left and the

@@ -151,6 +151,11 @@ constexpr const char* MessageText(Message message, Language language) {
   return language == Language::kGerman ? row.german : row.english;
 }
 
+// Returns a message's German text, the one the program has always shown.
+constexpr const char* GermanText(Message message) {
+  return MessageText(message, Language::kGerman);
+}
+
 // Chooses the language from the values of MORVA_LANG, LC_ALL, LC_MESSAGES and LANG
 // (each may be null): MORVA_LANG "de" or "en" decides; otherwise the first of the others
 // that is set and not empty, German when it starts with "de", English otherwise.
