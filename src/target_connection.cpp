@@ -95,6 +95,12 @@ bool TargetConnection::TalkerAnswers() {
 void TargetConnection::DownloadAfterAssembly(std::span<const ProgramRange> ranges, int info_row) {
   WarnAboutGoArea(frame_);
   if (!(frame_.mode_flags & kModeDownload)) return;
+  // Go downloads at once, not in an idle slot: a dump still on its way is taken off the
+  // line first, so that its bytes are not read as the writer's echoes.
+  if (frame_.memory_dump_state == 1) {
+    DrainReply(frame_, link_);
+    frame_.memory_dump_state = 0;
+  }
   if (!TalkerAnswers()) {
     PutInfoLine(frame_, info_row, MessageText(Message::kNoAnswerEepromNotWritten, frame_.language));
     return;

@@ -524,6 +524,7 @@ Continuation Go(Context& c, EditorHooks::GoKind kind) {
     return Continuation::kNormal;
   }
   c.frame.run_state = kRunEditing;
+  if (!AssembleBeforeGo(c.frame, c.state, c.assembler, c.hooks)) return Continuation::kNormal;
   switch (c.hooks.StartGo(c.state.line, kind, BreakpointLines(c.frame, c.state))) {
     case EditorHooks::kGoStarted:
       c.frame.run_state = kRunGoing;

@@ -169,6 +169,12 @@ void ShowLinkLine(Frame& frame);
 bool FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks);
 // Wipes the INFO box and assembles the MainBuffer's text; stores the assembled length.
 void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler);
+// Go and step over start the program at once, so what a step leaves to the idle slots
+// happens here: a change still waiting for its assembly is assembled and the fresh
+// assembly downloaded, so that the chip runs what the listing shows. Returns false, with
+// the refusal notice, when the source has errors.
+bool AssembleBeforeGo(Frame& frame, EditorState& state, AssemblerState& assembler,
+                      EditorHooks& hooks);
 // The program's single thread of control; leaves only through the fatal exit.
 [[noreturn]] void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler,
                              EditorHooks& hooks);

@@ -140,6 +140,24 @@ void AssembleBeforeAStep(Frame& frame, EditorState& state, AssemblerState& assem
   }
 }
 
+}  // namespace
+
+bool AssembleBeforeGo(Frame& frame, EditorState& state, AssemblerState& assembler,
+                      EditorHooks& hooks) {
+  if (state.assembly_pending) AssemblePending(frame, state, assembler);
+  if (assembler.error_count > 0) {
+    ShowNotice(frame, kStepRefusedNotice);
+    return false;
+  }
+  if (state.assembled_length != 0) {
+    hooks.DownloadAfterAssembly();
+    state.assembled_length = 0;
+  }
+  return true;
+}
+
+namespace {
+
 // Moves the cursor's line to where the step engine continues.
 void FollowStep(Frame& frame, EditorState& state, int target) {
   if (target > 0) {

@@ -115,6 +115,13 @@ class RecordingHooks : public EditorHooks {
     calls.push_back(std::string("FindDialog ") + entry_letter);
     return find_result;
   }
+  int StartGo(int current_line, GoKind kind, const std::vector<int>& breakpoint_lines) override {
+    (void)kind;
+    (void)breakpoint_lines;
+    calls.push_back("StartGo " + std::to_string(current_line));
+    if (on_start_go) on_start_go();
+    return go_result;
+  }
   void ToggleSignedDisplay() override { calls.push_back("ToggleSignedDisplay"); }
   void ToggleMemoryPanel() override { calls.push_back("ToggleMemoryPanel"); }
 
@@ -125,10 +132,12 @@ class RecordingHooks : public EditorHooks {
   }
 
   std::vector<std::string> calls;
-  std::function<void()> on_step;  // runs inside each step
+  std::function<void()> on_step;      // runs inside each step
+  std::function<void()> on_start_go;  // runs inside StartGo
   bool target_present{false};
   int collect_result{0};
   int step_result{0};
+  int go_result{kGoRefused};
   int find_result{0};
   int files_menu_result{0};
   uint16_t restart_on_key{0};

@@ -206,6 +206,54 @@ TEST_F(EditorLoopTest, ARunFollowsATargetBelowTheWindowToItsLastRow) {
   EXPECT_EQ(state.screen_row, 18);
 }
 
+// Go starts the program at once: a change typed just before it is assembled and
+// downloaded first, so the chip runs what the listing shows; a source with errors is
+// not started.
+struct GoAfterAChangeCase {
+  const char* name;
+  const char* typed;
+  bool started;
+};
+
+void PrintTo(const GoAfterAChangeCase& change, std::ostream* out) {
+  *out << change.name;
+}
+
+class GoAfterAChangeTest : public EditorLoopTest,
+                           public ::testing::WithParamInterface<GoAfterAChangeCase> {};
+
+TEST_P(GoAfterAChangeTest, ShiftF9AssemblesAndDownloadsAPendingChangeFirst) {
+  Open("PROG.ASS", kSource);
+  std::string listing_at_start;
+  hooks.on_start_go = [&] {
+    listing_at_start.assign(reinterpret_cast<const char*>(frame.work_area.ListingArea()), 20);
+  };
+  // After the first slot has downloaded the file's own assembly, well before the idle
+  // re-assembly of the change would come.
+  console.AddKey(key::kEnd, 0, 300);
+  console.AddKey(key::kEnter);
+  console.AddText(GetParam().typed);
+  console.AddKey(key::kShiftF9, kShiftLeft);
+  Run();
+  const auto go = std::find_if(hooks.calls.begin(), hooks.calls.end(), [](const std::string& call) {
+    return call.rfind("StartGo", 0) == 0;
+  });
+  if (!GetParam().started) {
+    EXPECT_EQ(go, hooks.calls.end());
+    EXPECT_TRUE(console.EverShown(58, 17, "step refused: the")) << RowText(58, 17, 23);
+    return;
+  }
+  ASSERT_NE(go, hooks.calls.end());
+  EXPECT_EQ(*go, "StartGo 3");
+  EXPECT_EQ(*(go - 1), "DownloadAfterAssembly");
+  EXPECT_EQ(listing_at_start.substr(0, 16), "\nF800 01\nF801 4C");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, GoAfterAChangeTest,
+                         ::testing::Values(GoAfterAChangeCase{"AnInstruction", "\tINCA", true},
+                                           GoAfterAChangeCase{"AnError", "\tBOGUS", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EditorLoopTest, AFailedFirstLoadGivesFiveEmptyLinesNamedNoname) {
   frame.current_file_name = Path("MISSING.ASS");
   Run();
