@@ -59,6 +59,9 @@ void Application::ResetCycleCounter() {
   // The counter lives in the debugger screen's register panel; the plain layout has none.
   if (frame_.mode_flags != 0) ShowCycleCaption(frame_, debugger_.cycles);
 }
+bool Application::DisassemblyWindow() {
+  return target_->DisassemblyWindow(assembler_);
+}
 int Application::CollectMemory() {
   return target_->CollectMemory();
 }

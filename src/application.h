@@ -42,6 +42,7 @@ class Application : public EditorHooks {
   void ToggleSignedDisplay() override;
   void ToggleMemoryPanel() override;
   void ResetCycleCounter() override;
+  bool DisassemblyWindow() override;
   int CollectMemory() override;
   void RequestMemory() override;
   void DownloadAfterAssembly() override;

@@ -156,6 +156,36 @@ void TargetConnection::ResetTarget() {
   ShowTargetStatus();
 }
 
+bool TargetConnection::DisassemblyWindow(const AssemblerState& assembler) {
+  if (!(frame_.mode_flags & kModeTarget) || !TalkerAnswers() ||
+      link_.talker_version < kTalkerVersion) {
+    return false;
+  }
+  if (frame_.memory_dump_state == 1) DrainReply(frame_, link_);
+  frame_.memory_dump_state = 0;
+  // After errors the listing is not the program: nothing is compared.
+  std::vector<ProgramRange> ranges;
+  if (assembler.error_count == 0) {
+    for (const ObjectRange& range : ObjectImageRanges(assembler))
+      ranges.push_back({range.start, ObjectRangeBytes(assembler, range)});
+  }
+  const uint16_t start = ranges.empty() ? 0 : ranges.front().address;
+  bool read_any = false;
+  ShowDisassemblyWindow(
+      frame_,
+      [&](uint16_t address, std::span<uint8_t> bytes) {
+        read_any = true;
+        const bool read = ReadMemory(frame_, link_, address, bytes) == 0;
+        link_.talker_answering = read;
+        return read;
+      },
+      ProgramImage(std::move(ranges)), &assembler, start);
+  // Reading moved the talker's dump address: the panel's area is asked for again.
+  if (read_any) RefreshPanelMemory(frame_, debugger_, link_);
+  ShowTargetStatus();
+  return true;
+}
+
 int TargetConnection::StartGo(int current_line, bool step_over,
                               const std::vector<int>& breakpoint_lines) {
   return StartGoOnTarget(frame_, debugger_, link_, current_line, step_over, breakpoint_lines);

@@ -33,6 +33,9 @@ class TargetConnection {
   // starts, and asks it with "Q": a talker that answers brings the target bits and
   // "TAVIN" back.
   void ResetTarget();
+  // Alt-D: the disassembly window on the chip's memory, compared with the program of the
+  // last assembly without errors. Returns false when no talker answers.
+  bool DisassemblyWindow(const AssemblerState& assembler);
   int StartGo(int current_line, bool step_over, const std::vector<int>& breakpoint_lines);
   int PollGo();
   void StopGo();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "debugger/debugger_state.h"
+#include "debugger/disassembly_window.h"
 #include "debugger/go.h"
 #include "debugger/memory_panel.h"
 #include "debugger/register_panel.h"

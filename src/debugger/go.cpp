@@ -78,19 +78,6 @@ int PushReturnStackOntoChip(Frame& frame, DebuggerState& state, TargetLink& link
   return 0;
 }
 
-// Refreshes the memory panel at once: the routines loaded with "L" have overwritten
-// the talker's dump address, which this sets again.
-void RefreshPanel(Frame& frame, DebuggerState& state, TargetLink& link) {
-  RequestPanelMemory(frame, state, link);
-  uint8_t byte = 0;
-  for (size_t i = 0; i < kMemoryReplyBytes; ++i) {
-    if (ReceiveByte(frame, link, frame.com_port, byte, 2) != 0) return;
-    link.memory[i] = byte;
-  }
-  link.memory_count = kMemoryReplyBytes;
-  AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), kMemoryReplyBytes));
-}
-
 // Shows a notice from the message table; `address` fills its "%04X".
 void ShowGoNotice(Frame& frame, Message message, unsigned address = 0) {
   char text[96];
@@ -247,7 +234,8 @@ int PollGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link) {
   RestoreBreakpoints(frame, go, link);
   AcceptRegisterReply(frame, state, DecodeRegisterReply(link.last_reply));
   state.stack_pointer = link.last_sp;
-  RefreshPanel(frame, state, link);
+  // The routines loaded with "L" have overwritten the talker's dump address.
+  RefreshPanelMemory(frame, state, link);
   const int line = FindLine(Listing(frame), stop);
   if (line > 0) return line;
   ShowGoNotice(frame, Message::kGoStoppedAt, stop);

@@ -96,6 +96,17 @@ int CollectPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
   return result;
 }
 
+void RefreshPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
+  RequestPanelMemory(frame, state, link);
+  uint8_t byte = 0;
+  for (size_t i = 0; i < kMemoryReplyBytes; ++i) {
+    if (ReceiveByte(frame, link, frame.com_port, byte, 2) != 0) return;
+    link.memory[i] = byte;
+  }
+  link.memory_count = kMemoryReplyBytes;
+  AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), kMemoryReplyBytes));
+}
+
 int ResetTargetForDebugging(Frame& frame, TargetLink& link) {
   TargetStepTalker talker(frame, link);
   return ResetTalker(talker);

@@ -49,6 +49,10 @@ void RequestPanelMemory(Frame& frame, const DebuggerState& state, TargetLink& li
 // Polls the memory reply; returns 1 while it is incomplete, 0 once all 64 bytes are in
 // and the panel is drawn from them.
 int CollectPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link);
+// Asks for the panel's area and waits for the reply, drawing the panel from it: after
+// commands that moved the talker's dump address, so that the next step's dump shows the
+// panel's area again.
+void RefreshPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link);
 // F8: restarts the talker in the EEPROM (start byte 0x00) and sets the line back to
 // 9600 baud; the editor assembles and clears the memory-dump state afterwards.
 int ResetTargetForDebugging(Frame& frame, TargetLink& link);

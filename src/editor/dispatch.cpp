@@ -637,6 +637,11 @@ constexpr std::array kBindings = {
             }},
     Binding{key::kShiftF9, [](Context& c) { return Go(c, EditorHooks::GoKind::kGo); }},
     Binding{key::kShiftF7, [](Context& c) { return Go(c, EditorHooks::GoKind::kStepOver); }},
+    Binding{key::kAltD,
+            [](Context& c) {
+              if (!c.AssemblerLayout() || !c.hooks.DisassemblyWindow()) RefusedBeep(c.frame);
+              return Continuation::kNormal;
+            }},
     Binding{key::kAlt0,
             [](Context& c) {
               if (c.AssemblerLayout()) c.hooks.ResetCycleCounter();

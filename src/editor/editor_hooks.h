@@ -44,6 +44,9 @@ class EditorHooks {
   virtual void ToggleMemoryPanel() {}
   // Alt-0: the cycle counter starts again from zero.
   virtual void ResetCycleCounter() {}
+  // Alt-D in the assembler layout: the disassembly window of the chip's memory; false
+  // when there is no chip to read.
+  virtual bool DisassemblyWindow() { return false; }
   // Idle, while a dump is awaited with the target bit set: 1 while fewer than 64 bytes
   // are in, 0 once the memory panel is drawn.
   virtual int CollectMemory() { return 0; }

@@ -17,6 +17,7 @@ constexpr uint16_t kEsc = 27;
 constexpr uint16_t kMouseClick = kMouseClickCode;
 constexpr uint16_t kMouseWheelUp = kMouseWheelUpCode;
 constexpr uint16_t kMouseWheelDown = kMouseWheelDownCode;
+constexpr uint16_t kAltD = 288;
 constexpr uint16_t kAltF = 289;
 constexpr uint16_t kAltX = 301;
 constexpr uint16_t kAltM = 306;

@@ -58,6 +58,13 @@ enum class Message : uint16_t {
   kAddressEmpty,
   kAddressNotUnderstood,
   kAddressTooLarge,
+  kDisassemblyTitle,
+  kDisassemblyEntry,
+  kDisassemblyLegend,
+  kDisassemblyHelpCaption,
+  kDisassemblyNoAnswer,
+  kDisassemblyAnyKey,
+  kDisassemblyExplanation,
   kCount
 };
 
@@ -117,6 +124,35 @@ inline constexpr MessageRow kMessageTable[] = {
     {Message::kAddressEmpty,            "NO ADDRESS GIVEN",             "NO ADDRESS GIVEN"},
     {Message::kAddressNotUnderstood,    "NOT AN ADDRESS OR LABEL",      "NOT AN ADDRESS OR LABEL"},
     {Message::kAddressTooLarge,         "ADDRESS ABOVE $FFFF",          "ADDRESS ABOVE $FFFF"},
+    // The disassembly window (Alt-D): its captions and what F1 in it explains, a line
+    // of at most 55 cells each.
+    {Message::kDisassemblyTitle,        "SPEICHER DES CHIPS",           "THE CHIP'S MEMORY"},
+    {Message::kDisassemblyEntry,        "ADRESSE: ",                    "ADDRESS: "},
+    {Message::kDisassemblyLegend,       "* = ANDERS ALS ASSEMBLIERT",   "* = NOT AS ASSEMBLED"},
+    {Message::kDisassemblyHelpCaption,  "F1 = HILFE",                   "F1 = HELP"},
+    {Message::kDisassemblyNoAnswer,     "KEINE ANTWORT",                "NO ANSWER"},
+    {Message::kDisassemblyAnyKey,       "TASTE",                        "ANY KEY"},
+    {Message::kDisassemblyExplanation,
+     "Was der Chip jetzt enthält, über den Talker gelesen\n"
+     "und als Befehle gezeigt: Adresse, Bytes, Befehl.\n"
+     "* und ein rotes Byte: dort enthält der Chip ein anderes\n"
+     "Byte als das assemblierte Programm (eine Änderung im\n"
+     "Speicher, ein fehlgeschlagener oder noch ausstehender\n"
+     "Download, eine Änderung von außen).\n"
+     "Graue Bytes liegen außerhalb des Programms und werden\n"
+     "nicht verglichen; nach Fehlern im Quelltext gar keine.\n"
+     "Auf, Ab, Bild auf, Bild ab blättern, Pos1 geht zurück.\n"
+     "Adresse ($B700) oder Label tippen, dann Enter.",
+     "What the chip holds now, read through the talker and\n"
+     "listed as instructions: address, bytes, instruction.\n"
+     "* and a red byte: the chip holds another byte there\n"
+     "than the assembled program (an edit in memory, a\n"
+     "download that failed or is still to come, a change\n"
+     "from outside).\n"
+     "Grey bytes lie outside the program and are not\n"
+     "compared; after errors in the source none are.\n"
+     "Up, Down, PgUp, PgDn scroll, Home goes back.\n"
+     "Type an address ($B700) or a label, then Enter."},
 };
 // clang-format on
 
