@@ -34,7 +34,8 @@ struct Bench {
     std::memcpy(frame.main_buffer.data() + 2, text.data(), text.size());
     state.text_start = 2;
     state.text_end = 2 + text.size();
-    frame.mode_flags = kModeAssembler | kModeNoTarget;
+    frame.layout = Layout::kAssembler;
+    frame.target_mode = TargetMode::kAbsent;
     state.window_left = 13;
     state.window_width = 45;
     state.window_height = 18;
@@ -127,7 +128,7 @@ void IdleCpuPerSecond(benchmark::State& bench_state) {
   for (auto _ : bench_state) {
     bench_state.PauseTiming();
     Bench bench(Source(300));
-    bench.frame.mode_flags = 0;
+    bench.frame.layout = Layout::kEditor;
     bench.console.SetIdleWaitLimit(182);  // ten seconds of ticks
     bench_state.ResumeTiming();
     try {

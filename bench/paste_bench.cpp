@@ -43,7 +43,8 @@ void BM_BracketedPasteOf10KB(benchmark::State& bench) {
   EditorState state;
   AssemblerState assembler;
   NoFiles hooks;
-  frame.mode_flags = kModeAssembler | kModeNoTarget;
+  frame.layout = Layout::kAssembler;
+  frame.target_mode = TargetMode::kAbsent;
   state.window_left = 13;
   state.window_width = 45;
   state.window_height = 18;

@@ -214,7 +214,7 @@ void RunOperation(Frame& frame, TargetLink& link, DebuggerState& debugger, ByteS
     }
     case 2: {
       RequestMemory(frame, link, stream.Next() & 1);
-      frame.memory_dump_state = 1;
+      frame.memory_dump = MemoryDump::kAwaited;
       for (int i = 0; i < 4 && CollectMemory(frame, link) != 0; ++i) {
         WaitTickBoundary(frame, link, frame.com_port);
       }
@@ -239,7 +239,7 @@ void RunOperation(Frame& frame, TargetLink& link, DebuggerState& debugger, ByteS
       const uint16_t address = static_cast<uint16_t>(kBases[stream.Next() % 6] + stream.Next());
       std::vector<uint8_t> object(stream.Next16() % 2500);
       for (size_t i = 0; i < object.size(); ++i) object[i] = static_cast<uint8_t>(i * 7);
-      frame.mode_flags |= kModeDownload | kModeTarget;
+      frame.target_mode = TargetMode::kPresent;
       link.target_config = stream.Next();
       DownloadAfterAssembly(frame, link, address, object);
       break;
@@ -252,7 +252,7 @@ void RunOperation(Frame& frame, TargetLink& link, DebuggerState& debugger, ByteS
       break;
     case 8:
       RequestPanelMemory(frame, debugger, link);
-      frame.memory_dump_state = 1;
+      frame.memory_dump = MemoryDump::kAwaited;
       CollectPanelMemory(frame, debugger, link);
       break;
     default:

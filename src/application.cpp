@@ -57,7 +57,7 @@ void Application::ToggleMemoryPanel() {
 void Application::ResetCycleCounter() {
   ResetCycles(debugger_.cycles);
   // The counter lives in the debugger screen's register panel; the plain layout has none.
-  if (frame_.mode_flags != 0) ShowCycleCaption(frame_, debugger_.cycles);
+  if (frame_.InAssemblerLayout()) ShowCycleCaption(frame_, debugger_.cycles);
 }
 bool Application::DisassemblyWindow() {
   return target_->DisassemblyWindow(assembler_);
@@ -73,7 +73,7 @@ void Application::DownloadAfterAssembly() {
   const int info_row = kInfoFirstRow + std::min(assembler_.error_count, kErrorLinesShown);
   if (assembler_.error_count > 0) {
     // Code from an assembly with errors is not the program the user wrote.
-    if (frame_.mode_flags & kModeDownload)
+    if (frame_.TargetPresent())
       PutInfoLine(frame_, info_row, MessageText(Message::kErrorsNotWritten, frame_.language));
   } else {
     // The program's address ranges, lowest first; the download takes the EEPROM's part.
@@ -84,12 +84,11 @@ void Application::DownloadAfterAssembly() {
               [](const ProgramRange& a, const ProgramRange& b) { return a.address < b.address; });
     target_->DownloadAfterAssembly(ranges, info_row);
   }
-  editor_.assembled_length = 0;
 }
 
 int Application::Step() {
   const int result = target_->Step(static_cast<int>(editor_.line));
-  if (frame_.mode_flags != 0) ShowCycleCaption(frame_, debugger_.cycles);
+  if (frame_.InAssemblerLayout()) ShowCycleCaption(frame_, debugger_.cycles);
   return result;
 }
 void Application::ResetTarget() {
@@ -101,7 +100,7 @@ int Application::StartGo(int current_line, GoKind kind, const std::vector<int>& 
   if (result == kGoStarted) {
     // The talker cannot count a run's cycles; the total says so instead of going wrong.
     MarkCyclesUnknown(debugger_.cycles);
-    if (frame_.mode_flags != 0) ShowCycleCaption(frame_, debugger_.cycles);
+    if (frame_.InAssemblerLayout()) ShowCycleCaption(frame_, debugger_.cycles);
   }
   return result;
 }
@@ -133,7 +132,7 @@ void Application::RedrawPanels() {
   morva::ShowMemoryCaption(frame_, debugger_);
   morva::ShowSignCaption(frame_, debugger_);
   ShowCycleCaption(frame_, debugger_.cycles);
-  if (frame_.mode_flags & kModeTarget) morva::ShowMemory(frame_, debugger_);
+  if (frame_.TargetPresent()) morva::ShowMemory(frame_, debugger_);
 }
 
 LoadResult Application::LoadFile(const std::string& name) {

@@ -48,9 +48,9 @@ void TargetConnection::ShowLinkReport(int row) {
 }
 
 void TargetConnection::ShowTargetStatus() {
-  if (!(frame_.mode_flags & kModeAssembler)) return;
+  if (!frame_.InAssemblerLayout()) return;
   VideoMemory& video = frame_.video();
-  if ((frame_.mode_flags & kModeTarget) && link_.talker_answering) {
+  if (frame_.TargetPresent() && link_.talker_answering) {
     const int column = video.cursor_column;
     const int row = video.cursor_row;
     PutFormatted(video, kTargetStatusColumn, kTargetStatusRow, kTargetStatusAttribute,
@@ -92,35 +92,37 @@ bool TargetConnection::TalkerAnswers() {
   return link_.talker_answering;
 }
 
-void TargetConnection::DownloadAfterAssembly(std::span<const ProgramRange> ranges, int info_row) {
+DownloadOutcome TargetConnection::DownloadAfterAssembly(std::span<const ProgramRange> ranges,
+                                                        int info_row) {
   WarnAboutGoArea(frame_);
-  if (!(frame_.mode_flags & kModeDownload)) return;
+  if (!frame_.TargetPresent()) return DownloadOutcome::kNothingToWrite;
   // Go downloads at once, not in an idle slot: a dump still on its way is taken off the
   // line first, so that its bytes are not read as the writer's echoes.
-  if (frame_.memory_dump_state == 1) {
+  if (frame_.DumpAwaited()) {
     DrainReply(frame_, link_);
-    frame_.memory_dump_state = 0;
+    frame_.memory_dump = MemoryDump::kNone;
   }
   if (!TalkerAnswers()) {
     PutInfoLine(frame_, info_row, MessageText(Message::kNoAnswerEepromNotWritten, frame_.language));
-    return;
+    return DownloadOutcome::kNoAnswer;
   }
-  morva::DownloadAfterAssembly(frame_, link_, ranges, info_row);
+  const DownloadOutcome outcome = morva::DownloadAfterAssembly(frame_, link_, ranges, info_row);
   if (!link_.talker_answering) last_probe_tick_ = frame_.clock.Ticks();
   ShowTargetStatus();
+  return outcome;
 }
 
 int TargetConnection::Step(int current_line) {
   // A talker that stopped answering is asked first; nothing else is sent to a chip that
   // may still be in a routine taking bytes for data.
-  if ((frame_.mode_flags & kModeTarget) && !TalkerAnswers()) {
+  if (frame_.TargetPresent() && !TalkerAnswers()) {
     StopRun(kNoAnswerNotice);
     return kStepFailed;
   }
   const int result = StepOnTarget(frame_, debugger_, link_, current_line);
   if (result == kStepStackFull) {
     StopRun(kStackFullNotice);
-  } else if ((frame_.mode_flags & kModeTarget) && !link_.talker_answering) {
+  } else if (frame_.TargetPresent() && !link_.talker_answering) {
     last_probe_tick_ = frame_.clock.Ticks();
     StopRun(kNoAnswerNotice);
     ShowTargetStatus();
@@ -129,7 +131,7 @@ int TargetConnection::Step(int current_line) {
 }
 
 void TargetConnection::StopRun(std::string_view notice) {
-  frame_.run_state = kRunEditing;
+  frame_.run_state = RunState::kEditing;
   ShowNotice(frame_, notice);
 }
 
@@ -149,20 +151,18 @@ void TargetConnection::ResetTarget() {
   // The chip was reset, perhaps another one put in: its EEPROM is read anew.
   ForgetChipContents(link_);
   link_.talker_answering = present;
-  if (present && (frame_.mode_flags & kModeAssembler)) {
-    frame_.mode_flags =
-        static_cast<uint8_t>((frame_.mode_flags & ~kModeNoTarget) | kModeDownload | kModeTarget);
+  if (present && frame_.InAssemblerLayout()) {
+    frame_.target_mode = TargetMode::kPresent;
   }
   ShowTargetStatus();
 }
 
 bool TargetConnection::DisassemblyWindow(const AssemblerState& assembler) {
-  if (!(frame_.mode_flags & kModeTarget) || !TalkerAnswers() ||
-      link_.talker_version < kTalkerVersion) {
+  if (!frame_.TargetPresent() || !TalkerAnswers() || link_.talker_version < kTalkerVersion) {
     return false;
   }
-  if (frame_.memory_dump_state == 1) DrainReply(frame_, link_);
-  frame_.memory_dump_state = 0;
+  if (frame_.DumpAwaited()) DrainReply(frame_, link_);
+  frame_.memory_dump = MemoryDump::kNone;
   // After errors the listing is not the program: nothing is compared.
   std::vector<ProgramRange> ranges;
   if (assembler.error_count == 0) {

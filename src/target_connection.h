@@ -27,10 +27,10 @@ class TargetConnection {
   int CollectMemory();
   void RequestMemory();
   // The download after an assembly; its INFO lines go from `info_row` on.
-  void DownloadAfterAssembly(std::span<const ProgramRange> ranges, int info_row);
+  DownloadOutcome DownloadAfterAssembly(std::span<const ProgramRange> ranges, int info_row);
   int Step(int current_line);
   // F8: opens the line again when it has closed, resets the chip so that the talker
-  // starts, and asks it with "Q": a talker that answers brings the target bits and
+  // starts, and asks it with "Q": a talker that answers brings the target back, and
   // "TAVIN" back.
   void ResetTarget();
   // Alt-D: the disassembly window on the chip's memory, compared with the program of the

@@ -165,7 +165,7 @@ void ShowRunningNotice(Frame& frame, const DebuggerState& state) {
 
 int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int current_line,
                     bool step_over, const std::vector<int>& breakpoint_lines) {
-  if (!(frame.mode_flags & kModeTarget)) return kGoRefused;
+  if (!frame.TargetPresent()) return kGoRefused;
   const auto start = InstructionOnLine(frame, current_line);
   if (!start) return kGoRefused;
   std::vector<uint16_t> stops;
@@ -184,8 +184,8 @@ int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int cu
   std::sort(stops.begin(), stops.end());
   stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
 
-  if (frame.memory_dump_state == 1) DrainReply(frame, link);  // the last step's dump
-  frame.memory_dump_state = 0;
+  if (frame.DumpAwaited()) DrainReply(frame, link);  // the last step's dump
+  frame.memory_dump = MemoryDump::kNone;
   GoSession& go = state.go;
   go = GoSession{};
   if (PushReturnStackOntoChip(frame, state, link) != 0) return kGoRefused;

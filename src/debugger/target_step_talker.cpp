@@ -30,7 +30,7 @@ int TargetStepTalker::ExecuteInstruction(const InstructionRecord& record, Talker
   std::copy_n(record.bytes.begin(), std::min(record.bytes.size(), command.bytes.size()),
               command.bytes.begin());
   const int64_t now_ms = frame_.clock.NowMilliseconds();
-  const bool without_dump = frame_.run_state == kRunRunning &&
+  const bool without_dump = frame_.run_state == RunState::kRunning &&
                             link_.talker_version >= kTalkerVersion &&
                             now_ms - link_.run_dump_ms < kRunDumpMs;
   if (without_dump) {

@@ -41,7 +41,7 @@ void RefusedBeep(Frame& frame) {
 }
 
 bool ToggleBreakpoint(Frame& frame, EditorState& state) {
-  if (!OnMainText(state) || frame.mode_flags == 0) return false;
+  if (!OnMainText(state) || !frame.InAssemblerLayout()) return false;
   const int line = state.line;
   auto& anchors = state.breakpoints;
   const auto before = anchors.size();
@@ -95,7 +95,7 @@ void BreakpointsBeforeDelete(const Frame& frame, EditorState& state, size_t from
 }
 
 void MarkBreakpoints(Frame& frame, const EditorState& state, int first_line) {
-  if (frame.mode_flags == 0 || state.breakpoints.empty()) return;
+  if (!frame.InAssemblerLayout() || state.breakpoints.empty()) return;
   VideoMemory& video = frame.video();
   const bool listing_shown = state.listing_width != 0;
   const int left = listing_shown ? 1 : state.window_left;

@@ -36,7 +36,7 @@ struct Context {
   }
   // Exactly one Shift key held, no Ctrl and no Alt.
   bool ShiftHeld() const { return shift == kShiftRight || shift == kShiftLeft; }
-  bool AssemblerLayout() const { return (frame.mode_flags & kModeAssembler) != 0; }
+  bool AssemblerLayout() const { return frame.InAssemblerLayout(); }
 };
 
 bool IsLineEnd(uint8_t byte) {
@@ -206,7 +206,7 @@ void ExtendBlockVertically(Context& c) {
 
 Continuation Up(Context& c) {
   EditorState& s = c.state;
-  if (c.frame.run_state == kRunRunning) c.frame.run_state = kRunEditing;
+  if (c.frame.run_state == RunState::kRunning) c.frame.run_state = RunState::kEditing;
   if (s.line <= 1) {
     LimitBeep(c.frame);
     return Continuation::kNormal;
@@ -219,7 +219,7 @@ Continuation Up(Context& c) {
 
 Continuation Down(Context& c) {
   EditorState& s = c.state;
-  if (c.frame.run_state == kRunRunning) c.frame.run_state = kRunEditing;
+  if (c.frame.run_state == RunState::kRunning) c.frame.run_state = RunState::kEditing;
   if (s.line >= s.line_count) {
     LimitBeep(c.frame);
     return Continuation::kNormal;
@@ -240,7 +240,7 @@ Continuation Click(Context& c) {
       row >= s.window_top + s.window_height) {
     return Continuation::kNormal;
   }
-  if (c.frame.run_state == kRunRunning) c.frame.run_state = kRunEditing;
+  if (c.frame.run_state == RunState::kRunning) c.frame.run_state = RunState::kEditing;
   const int first_line = s.line - s.screen_row + 1;
   const int line = std::min<int>(first_line + row - s.window_top, s.line_count);
   s.screen_row += line - s.line;
@@ -252,7 +252,7 @@ Continuation Click(Context& c) {
 // The wheel moves the text by three lines under the cursor's row.
 Continuation Wheel(Context& c, int lines) {
   EditorState& s = c.state;
-  if (c.frame.run_state == kRunRunning) c.frame.run_state = kRunEditing;
+  if (c.frame.run_state == RunState::kRunning) c.frame.run_state = RunState::kEditing;
   s.line = static_cast<uint16_t>(std::clamp(s.line + lines, 1, static_cast<int>(s.line_count)));
   return Continuation::kNormal;
 }
@@ -519,18 +519,18 @@ Continuation Type(Context& c, uint8_t character) {
 // Shift-F9 and Shift-F7: the program runs at full speed from the cursor's line (or,
 // for step over on a line that is not a call, the line is stepped as F7 steps it).
 Continuation Go(Context& c, EditorHooks::GoKind kind) {
-  if (!c.AssemblerLayout() || c.frame.run_state == kRunGoing) {
+  if (!c.AssemblerLayout() || c.frame.run_state == RunState::kGoing) {
     RefusedBeep(c.frame);
     return Continuation::kNormal;
   }
-  c.frame.run_state = kRunEditing;
+  c.frame.run_state = RunState::kEditing;
   if (!AssembleBeforeGo(c.frame, c.state, c.assembler, c.hooks)) return Continuation::kNormal;
   switch (c.hooks.StartGo(c.state.line, kind, BreakpointLines(c.frame, c.state))) {
     case EditorHooks::kGoStarted:
-      c.frame.run_state = kRunGoing;
+      c.frame.run_state = RunState::kGoing;
       break;
     case EditorHooks::kGoSingleStep:
-      c.frame.run_state = kRunSingleStep;
+      c.frame.run_state = RunState::kSingleStep;
       break;
     default:
       RefusedBeep(c.frame);
@@ -545,15 +545,15 @@ Continuation RamReader(Context& c) {
   if (c.AssemblerLayout()) return FullRedraw(c.frame, s, c.hooks);
   DrawImage(c.frame.video(), c.frame.editor_menu_line, 1, 1);
   DrawImage(c.frame.video(), EditorBottomLineImage(), 1, 25);
-  c.frame.memory_dump_state = 0;
+  c.frame.memory_dump = MemoryDump::kNone;
   s.last_drawn_line = 0;
   return Continuation::kFullRedraw;
 }
 
 Continuation AssembleNow(Context& c) {
-  if (c.frame.mode_flags & kModeDownload) {
+  if (c.frame.TargetPresent()) {
     Assemble(c.frame, c.state, c.assembler);
-  } else if (c.frame.mode_flags == 0) {
+  } else if (!c.frame.InAssemblerLayout()) {
     c.hooks.ExternalAssembler();
     // The tool (or the notice that it could not start) wrote over the whole screen.
     DrawImage(c.frame.video(), c.frame.editor_menu_line, 1, 1);
@@ -608,20 +608,21 @@ constexpr std::array kBindings = {
     Binding{key::kF6, RamReader},
     Binding{key::kF7,
             [](Context& c) {
-              c.frame.run_state = kRunSingleStep;
+              c.frame.run_state = RunState::kSingleStep;
               return Continuation::kNormal;
             }},
     Binding{key::kF8,
             [](Context& c) {
               c.hooks.ResetTarget();
-              if (c.frame.run_state == kRunGoing) c.frame.run_state = kRunEditing;
+              if (c.frame.run_state == RunState::kGoing) c.frame.run_state = RunState::kEditing;
               Assemble(c.frame, c.state, c.assembler);
-              c.frame.memory_dump_state = 0;
+              c.frame.memory_dump = MemoryDump::kNone;
               return Continuation::kNormal;
             }},
     Binding{key::kF9,
             [](Context& c) {
-              c.frame.run_state = c.frame.run_state == kRunRunning ? kRunEditing : kRunRunning;
+              c.frame.run_state =
+                  c.frame.run_state == RunState::kRunning ? RunState::kEditing : RunState::kRunning;
               return Continuation::kNormal;
             }},
     Binding{key::kF10,
@@ -742,7 +743,7 @@ bool CopyBlockToClipboard(Frame& frame, EditorState& state) {
 }
 
 Continuation FullRedraw(Frame& frame, EditorState& state, EditorHooks& hooks) {
-  frame.memory_dump_state = 0;
+  frame.memory_dump = MemoryDump::kNone;
   DrawImage(frame.video(), MainScreenImage(frame.language), 1, 1);
   frame.notice_shown = false;
   // The image holds sample values; the panels show the real ones again.

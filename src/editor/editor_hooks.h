@@ -47,22 +47,22 @@ class EditorHooks {
   // Alt-D in the assembler layout: the disassembly window of the chip's memory; false
   // when there is no chip to read.
   virtual bool DisassemblyWindow() { return false; }
-  // Idle, while a dump is awaited with the target bit set: 1 while fewer than 64 bytes
+  // Idle, while a dump is awaited with the target present: 1 while fewer than 64 bytes
   // are in, 0 once the memory panel is drawn.
   virtual int CollectMemory() { return 0; }
-  // Idle slot, RunState 0 and the target bit set: send the dump request.
+  // Idle slot, while editing with the target present: send the dump request.
   virtual void RequestMemory() {}
   // Idle slot after an assembly that produced bytes (the loop then sets the assembled
-  // length to 0); may clear the download and target bits of frame.mode_flags.
+  // length to 0).
   virtual void DownloadAfterAssembly() {}
-  // Idle slot while RunState is 1 or 2: one step; a line > 0 to continue at, -2 for
-  // the next line, 0 or -1 to stay.
+  // Idle slot while a step is due or a run steps on: one step; a line > 0 to continue
+  // at, -2 for the next line, 0 or -1 to stay.
   virtual int Step() { return 0; }
   // F8: the reset prompt with start byte 0x00, then 9600 baud 8N1 (the editor
   // assembles afterwards).
   virtual void ResetTarget() {}
   // Shift-F9 (kGo) and Shift-F7 (kStepOver) from 1-based line `current_line`; the
-  // breakpoints' lines ascending. kGoStarted: the program runs (RunState kRunGoing)
+  // breakpoints' lines ascending. kGoStarted: the program runs (RunState::kGoing)
   // until PollGo reports its stop; kGoSingleStep: not a call, step it like F7;
   // kGoRefused: nothing happened (no target, no code, the chip did not answer).
   enum class GoKind : uint8_t { kGo, kStepOver };
@@ -75,7 +75,7 @@ class EditorHooks {
     (void)breakpoint_lines;
     return kGoRefused;
   }
-  // Idle while RunState is kRunGoing: 0 while the program runs; once it has stopped,
+  // Idle while the run state is RunState::kGoing: 0 while the program runs; once it has stopped,
   // the line of the stop address (> 0), or -1 when no line has it (the cursor stays).
   virtual int PollGo() { return -1; }
   // Esc while the program runs: asks it to stop.

@@ -81,14 +81,13 @@ void MakeNewDocument(Frame& frame, EditorState& state) {
 // they need on the wire (keys still wake it) and the next pass takes them in at once,
 // instead of waking for every byte.
 void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
-  const bool dump_awaited = (frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1;
+  const bool dump_awaited = frame.TargetPresent() && frame.DumpAwaited();
   // While the program runs on the chip, its stop report may come at any time.
-  bool awaiting =
-      dump_awaited || ((frame.mode_flags & kModeTarget) && frame.run_state == kRunGoing);
+  bool awaiting = dump_awaited || (frame.TargetPresent() && frame.run_state == RunState::kGoing);
   int64_t deadline_ms = Clock::TickStartMilliseconds(state.deadline_tick);
   // A run's next step is due a millisecond after the last, once the line is free.
   const int64_t next_step_ms = state.last_step_ms + 1;
-  if (frame.run_state == kRunRunning && frame.memory_dump_state != 1 &&
+  if (frame.run_state == RunState::kRunning && !frame.DumpAwaited() &&
       state.assembled_length == 0 && next_step_ms > frame.clock.NowMilliseconds()) {
     deadline_ms = std::min(deadline_ms, next_step_ms);
   }
@@ -121,8 +120,9 @@ void AssemblePending(Frame& frame, EditorState& state, AssemblerState& assembler
 
 // The idle re-assembly: six tick-flag periods without a key after a change.
 void IdleAssemblyCheck(Frame& frame, EditorState& state, AssemblerState& assembler) {
-  if (frame.mode_flags == 0 || !state.assembly_pending || frame.run_state == kRunGoing) return;
-  if (frame.memory_dump_state == 0 && (state.tick_flags & kTickFlagIdleCount)) {
+  if (!frame.InAssemblerLayout() || !state.assembly_pending || frame.run_state == RunState::kGoing)
+    return;
+  if (!frame.DumpAwaited() && (state.tick_flags & kTickFlagIdleCount)) {
     ++state.idle_count;
     state.tick_flags &= static_cast<uint8_t>(~kTickFlagIdleCount);
   }
@@ -133,9 +133,9 @@ void IdleAssemblyCheck(Frame& frame, EditorState& state, AssemblerState& assembl
 // assembled first (its download follows in the next slot, before the step), and a
 // listing from a source with errors is not stepped at all.
 void AssembleBeforeAStep(Frame& frame, EditorState& state, AssemblerState& assembler) {
-  if (frame.mode_flags != 0 && state.assembly_pending) AssemblePending(frame, state, assembler);
+  if (frame.InAssemblerLayout() && state.assembly_pending) AssemblePending(frame, state, assembler);
   if (assembler.error_count > 0) {
-    frame.run_state = kRunEditing;
+    frame.run_state = RunState::kEditing;
     ShowNotice(frame, kStepRefusedNotice);
   }
 }
@@ -168,7 +168,7 @@ void FollowStep(Frame& frame, EditorState& state, int target) {
     ++state.line;
     ++state.screen_row;
   }
-  if (frame.run_state == kRunSingleStep) frame.run_state = kRunEditing;
+  if (frame.run_state == RunState::kSingleStep) frame.run_state = RunState::kEditing;
 }
 
 enum class IdleOutcome { kKeyWaiting, kStepped };
@@ -186,20 +186,20 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
         state.tick_countdown = 2;
         state.tick_flags = 0xFF;
         // A dump still awaited now is abandoned, once it had its time on the wire.
-        if (now - state.dump_started_tick >= kDumpTicks) frame.memory_dump_state = 0;
+        if (now - state.dump_started_tick >= kDumpTicks) frame.memory_dump = MemoryDump::kNone;
       }
     }
-    if ((frame.mode_flags & kModeTarget) && frame.memory_dump_state == 1) {
-      frame.memory_dump_state = static_cast<uint8_t>(hooks.CollectMemory());
+    if (frame.TargetPresent() && frame.DumpAwaited()) {
+      frame.memory_dump = hooks.CollectMemory() != 0 ? MemoryDump::kAwaited : MemoryDump::kNone;
     }
     IdleAssemblyCheck(frame, state, assembler);
-    if (frame.run_state == kRunSingleStep || frame.run_state == kRunRunning) {
+    if (frame.Stepping()) {
       AssembleBeforeAStep(frame, state, assembler);
     }
-    if (frame.run_state == kRunGoing) {
+    if (frame.run_state == RunState::kGoing) {
       // Nothing is assembled, downloaded or dumped while the program runs.
       if (int stop = hooks.PollGo(); stop != 0) {
-        frame.run_state = kRunEditing;
+        frame.run_state = RunState::kEditing;
         FollowStep(frame, state, stop);
         return IdleOutcome::kStepped;
       }
@@ -210,26 +210,26 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
     // instead of waiting for the next slot; its dump follows the register panel. A run
     // steps back to back, at most once a millisecond, and lets a key typed meanwhile
     // be dispatched before its next step (Esc, F9, Up and Down stop it there).
-    const bool key_first = frame.run_state == kRunRunning && console.KeyWaiting();
-    const bool line_free = frame.memory_dump_state != 1 && state.assembled_length == 0;
-    const bool step_now =
-        line_free && !key_first &&
-        (frame.run_state == kRunSingleStep ||
-         (frame.run_state == kRunRunning && frame.clock.NowMilliseconds() > state.last_step_ms));
-    if (frame.memory_dump_state != 1 && ((state.tick_flags & kTickFlagLoop) || step_now)) {
+    const bool key_first = frame.run_state == RunState::kRunning && console.KeyWaiting();
+    const bool line_free = !frame.DumpAwaited() && state.assembled_length == 0;
+    const bool step_now = line_free && !key_first &&
+                          (frame.run_state == RunState::kSingleStep ||
+                           (frame.run_state == RunState::kRunning &&
+                            frame.clock.NowMilliseconds() > state.last_step_ms));
+    if (!frame.DumpAwaited() && ((state.tick_flags & kTickFlagLoop) || step_now)) {
       if (!step_now) state.tick_flags &= static_cast<uint8_t>(~kTickFlagLoop);
       if (state.assembled_length != 0) {
         hooks.DownloadAfterAssembly();
         state.assembled_length = 0;
-      } else if (frame.run_state == kRunEditing) {
+      } else if (frame.run_state == RunState::kEditing) {
         // The idle refresh: every second slot (about 220 ms), and not for a while after
         // a step, so that the line is mostly free when a key asks for the chip.
         state.refresh_slot = !state.refresh_slot;
         const bool pause =
             state.stepped && now - state.last_step_tick < kRefreshPauseAfterStepTicks;
-        if ((frame.mode_flags & kModeTarget) && state.refresh_slot && !pause) {
+        if (frame.TargetPresent() && state.refresh_slot && !pause) {
           hooks.RequestMemory();
-          frame.memory_dump_state = 1;
+          frame.memory_dump = MemoryDump::kAwaited;
           state.dump_started_tick = frame.clock.Ticks();
         }
       } else if (!key_first) {
@@ -237,14 +237,14 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
         state.last_step_tick = frame.clock.Ticks();
         state.last_step_ms = frame.clock.NowMilliseconds();
         state.stepped = true;
-        if (frame.memory_dump_state == 1) state.dump_started_tick = state.last_step_tick;
+        if (frame.DumpAwaited()) state.dump_started_tick = state.last_step_tick;
         // A key typed during the step stays for the dispatch, which comes before the
         // next step: nothing typed during a run is lost.
         FollowStep(frame, state, target);
         // A stepping run stops when it reaches a breakpoint's line.
-        if (frame.run_state == kRunRunning && target != 0 && target != -1 &&
+        if (frame.run_state == RunState::kRunning && target != 0 && target != -1 &&
             LineHasBreakpoint(frame, state, state.line)) {
-          frame.run_state = kRunEditing;
+          frame.run_state = RunState::kEditing;
         }
         return IdleOutcome::kStepped;
       }
@@ -286,13 +286,13 @@ void ShowEditorNotice(Frame& frame, std::string_view text) {
 
 void ShowLinkLine(Frame& frame) {
   // Written over the layout's bottom line, where it stays visible.
-  if (frame.mode_flags & kModeTarget) {
+  if (frame.TargetPresent()) {
     PutFormatted(frame.video(), 60, 25, kEditorAttribute, "TAVIN -> COM%d", frame.com_port + 1);
   }
 }
 
 void ShowLineColumn(Frame& frame, const EditorState& state) {
-  int row = frame.mode_flags != 0 ? 16 : 1;
+  int row = frame.InAssemblerLayout() ? 16 : 1;
   PutFormatted(frame.video(), 61, row, kStatusAttribute, "LINE:%3d COL:%2d", state.line,
                state.column);
 }
@@ -337,18 +337,12 @@ void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
   frame.notice_shown = false;  // the layout is drawn anew
   FileKind kind = KindOf(frame.current_file_name);
   if (kind == FileKind::kAssemblerSource) {
-    frame.mode_flags |= kModeAssembler;
+    frame.layout = Layout::kAssembler;
     // After a set-up that found no target, or a link that was lost, only "Q" is asked
     // again (the line reopened first): a board that is back is found without a reset.
     const bool linked =
-        (frame.mode_flags & kModeNoTarget) ? hooks.ReconnectTarget() : hooks.LinkSetUp();
-    if (linked) {
-      frame.mode_flags =
-          static_cast<uint8_t>((frame.mode_flags & ~kModeNoTarget) | kModeDownload | kModeTarget);
-    } else {
-      frame.mode_flags =
-          static_cast<uint8_t>((frame.mode_flags & ~(kModeDownload | kModeTarget)) | kModeNoTarget);
-    }
+        frame.target_mode == TargetMode::kAbsent ? hooks.ReconnectTarget() : hooks.LinkSetUp();
+    frame.target_mode = linked ? TargetMode::kPresent : TargetMode::kAbsent;
   }
   if (kind != FileKind::kOther) {
     state.breakpoints.clear();  // they belonged to the MainBuffer's old text
@@ -384,15 +378,15 @@ void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
   state.document_name = frame.current_file_name;
 
   state.listing_width = kListingWidth;
-  if (frame.mode_flags & kModeAssembler) {
+  if (frame.InAssemblerLayout()) {
     ApplyLayout(state, kAssemblerLayout);
-    if (frame.mode_flags & kModeTarget) hooks.StartupExchange();
+    if (frame.TargetPresent()) hooks.StartupExchange();
   } else {
     ApplyLayout(state, kEditorOnlyLayout);
     state.window_top = 2;
   }
   PutFileNameInTitle(frame, frame.current_file_name);
-  if (frame.mode_flags == 0) {
+  if (!frame.InAssemblerLayout()) {
     DrawImage(frame.video(), frame.editor_menu_line, 1, 1);
     DrawImage(frame.video(), EditorBottomLineImage(), 1, 25);
   } else {
@@ -400,7 +394,7 @@ void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
     ShowLinkLine(frame);
   }
 
-  if (frame.mode_flags != 0) {
+  if (frame.InAssemblerLayout()) {
     hooks.ShowMemoryCaption();
     hooks.ShowSignCaption();
     Assemble(frame, state, assembler);
@@ -410,7 +404,7 @@ void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
   // source's first line that produced code when that is near the top. The listing says
   // nothing about another file, and a file coming back from the pick list keeps the
   // position it was left at.
-  if (frame.mode_flags != 0 && loaded != LoadResult::kKnownEntry &&
+  if (frame.InAssemblerLayout() && loaded != LoadResult::kKnownEntry &&
       state.current_buffer == BufferId::kMain) {
     const uint8_t* listing = frame.work_area.ListingArea();
     size_t empty_lines = 0;
@@ -503,9 +497,10 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
     state.key = code;
     state.shift_state = event.shift;
     // An Esc typed between the steps of a run stops it, as one typed during a step does.
-    if (code == key::kEsc && frame.run_state == kRunRunning) frame.run_state = kRunEditing;
+    if (code == key::kEsc && frame.run_state == RunState::kRunning)
+      frame.run_state = RunState::kEditing;
     hooks.KeyRead();
-    if (frame.run_state == kRunGoing && !KeyAllowedWhileGoing(code)) {
+    if (frame.run_state == RunState::kGoing && !KeyAllowedWhileGoing(code)) {
       // While the program runs only the cursor keys move; Esc asks it to stop, F8
       // resets the chip; everything else is refused.
       if (code == key::kEsc) {

@@ -267,7 +267,7 @@ int RefreshView(Frame& frame, EditorState& state) {
   DrawWindow(frame, state, state.window_left, state.window_top, state.window_height,
              state.window_width, first_line, text, &block);
 
-  if (frame.mode_flags != 0) {
+  if (frame.InAssemblerLayout()) {
     VideoMemory& video = frame.video();
     for (int column = state.window_left;
          column < state.window_left + state.window_width && column <= kScreenColumns; ++column) {

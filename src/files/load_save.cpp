@@ -172,7 +172,7 @@ bool AskYesNo(Frame& frame, std::string_view question) {
 // Shows the current file name in the plain layout's title at once.
 void ShowTitle(Frame& frame) {
   PutFileNameInTitle(frame, frame.current_file_name);
-  if (frame.mode_flags != 0) return;
+  if (frame.InAssemblerLayout()) return;
   for (int i = 0; i < kTitleNameWidth; ++i) {
     int column = kTitleNameColumn + i;
     frame.video().At(column, 1) = MakeCell(ImageCharacter(frame.editor_menu_line, column, 1),

@@ -15,17 +15,25 @@
 
 namespace morva {
 
-// ModeFlags bits.
-constexpr uint8_t kModeAssembler = 0x01;
-constexpr uint8_t kModeDownload = 0x02;
-constexpr uint8_t kModeTarget = 0x04;
-constexpr uint8_t kModeNoTarget = 0x80;
+// The screen layout: the plain editor, or the assembler layout with the listing window
+// and the register and memory panels.
+enum class Layout : uint8_t { kEditor, kAssembler };
 
-// RunState values.
-constexpr uint8_t kRunEditing = 0;
-constexpr uint8_t kRunSingleStep = 1;
-constexpr uint8_t kRunRunning = 2;
-constexpr uint8_t kRunGoing = 3;  // the program runs at full speed on the chip (Go)
+// The chip as the assembler layout knows it: not looked for yet, looked for and not
+// found, or found: each assembly is then downloaded into its EEPROM and the panels
+// show what it holds.
+enum class TargetMode : uint8_t { kNotLinked, kAbsent, kPresent };
+
+// What the keys and the idle time do.
+enum class RunState : uint8_t {
+  kEditing,     // the keys edit the text
+  kSingleStep,  // one step is due
+  kRunning,     // steps follow one another until a key or a breakpoint stops them
+  kGoing,       // the program runs at full speed on the chip (Go)
+};
+
+// A 64-byte dump from the target for the memory panel.
+enum class MemoryDump : uint8_t { kNone, kAwaited };
 
 struct Frame {
   Frame(Console& console_in, Clock& clock_in) : console(console_in), clock(clock_in) {}
@@ -33,6 +41,19 @@ struct Frame {
   Console& console;
   Clock& clock;
   VideoMemory& video() { return console.Video(); }
+
+  bool InAssemblerLayout() const { return layout == Layout::kAssembler; }
+  bool TargetPresent() const { return target_mode == TargetMode::kPresent; }
+  // A single step is due or a run steps on.
+  bool Stepping() const {
+    return run_state == RunState::kSingleStep || run_state == RunState::kRunning;
+  }
+  bool DumpAwaited() const { return memory_dump == MemoryDump::kAwaited; }
+  // Back to the plain editor: the chip is looked for again with the next assembler source.
+  void EnterEditorLayout() {
+    layout = Layout::kEditor;
+    target_mode = TargetMode::kNotLinked;
+  }
 
   uint8_t com_port{1};  // 0 = COM1, 1 = COM2
   std::string browser_pattern{"*.ass"};
@@ -47,10 +68,11 @@ struct Frame {
   WorkArea work_area;
 
   // Loop state that the editor, the target link and the debugger all touch.
-  uint8_t mode_flags{0};
-  uint8_t run_state{kRunEditing};
-  uint8_t memory_dump_state{0};  // 1 while a 64-byte dump from the target is awaited
-  bool notice_shown{false};      // a notice stands on the screen until the next key
+  Layout layout{Layout::kEditor};
+  TargetMode target_mode{TargetMode::kNotLinked};
+  RunState run_state{RunState::kEditing};
+  MemoryDump memory_dump{MemoryDump::kNone};
+  bool notice_shown{false};  // a notice stands on the screen until the next key
 
   int limit_beep_count{0};
   int clock_last_seconds{0};

@@ -62,7 +62,7 @@ void ShowNotice(Frame& frame, std::string_view text) {
   VideoMemory& video = frame.video();
   const int cursor_column = video.cursor_column;
   const int cursor_row = video.cursor_row;
-  if (frame.mode_flags != 0) {
+  if (frame.InAssemblerLayout()) {
     std::vector<std::string> lines = WrapWords(text, kNoticeWidth);
     for (int i = 0; i < kNoticeRows; ++i) {
       PutPadded(video, kNoticeColumn, kNoticeFirstRow + i, kNoticeWidth,
@@ -79,7 +79,7 @@ void ClearNotice(Frame& frame) {
   if (!frame.notice_shown) return;
   frame.notice_shown = false;
   VideoMemory& video = frame.video();
-  if (frame.mode_flags != 0) {
+  if (frame.InAssemblerLayout()) {
     for (int i = 0; i < kNoticeRows; ++i) {
       RestoreFromImage(video, MainScreenImage(), kNoticeFirstRow + i, kNoticeColumn, kNoticeWidth,
                        kNoticeFirstRow + i);

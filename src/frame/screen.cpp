@@ -132,7 +132,7 @@ uint16_t ReadKey(Frame& frame) {
 
 void PutFileNameInTitle(Frame& frame, std::string_view name) {
   frame.console.SetTitle("MORVA - " + std::string(name));
-  if (frame.mode_flags != 0) return;
+  if (frame.InAssemblerLayout()) return;
   ScreenImage& line = frame.editor_menu_line;
   const std::string characters = NameForScreen(name);
   const uint8_t blank = ImageCharacter(line, kTitleNameColumn - 1, 1);

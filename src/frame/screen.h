@@ -58,7 +58,7 @@ void ClearScreen(VideoMemory& video, uint8_t attribute);
 uint16_t ReadKey(Frame& frame);
 
 // Writes the file name into the title field of the frame's editor menu line (columns
-// 50 to 69) when the ModeFlags are 0: up to 20 characters in 0x71, the rest of the
+// 50 to 69) in the plain editor layout: up to 20 characters in 0x71, the rest of the
 // field blanks (the character of column 49) that keep their attribute. In the
 // assembler layout the name is not shown and the line is left as it is. In both, the
 // terminal's title shows "MORVA - " and the name.

@@ -125,7 +125,7 @@ void StartUp(Frame& frame, const StartUpOptions& options, const FileKeyCallback&
   if (detect_files) {
     if (std::string name = FirstMatch(options.directory, "*.ct"); !name.empty()) {
       frame.current_file_name = name;
-      frame.mode_flags = 0;
+      frame.EnterEditorLayout();
       return;
     }
     if (std::string name = FirstMatch(options.directory, "*.ass"); !name.empty()) {

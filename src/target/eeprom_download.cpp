@@ -217,16 +217,16 @@ void ForgetChipContents(TargetLink& link) {
   link.remembered_known.fill(false);
 }
 
-int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
-                          std::span<const uint8_t> object, int info_row) {
+DownloadOutcome DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
+                                      std::span<const uint8_t> object, int info_row) {
   const ProgramRange range{first_address, object};
   return DownloadAfterAssembly(frame, link, std::span<const ProgramRange>(&range, 1), info_row);
 }
 
-int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const ProgramRange> ranges,
-                          int info_row) {
-  if (!(frame.mode_flags & kModeDownload) || ranges.empty() || ranges.front().bytes.empty())
-    return 0;
+DownloadOutcome DownloadAfterAssembly(Frame& frame, TargetLink& link,
+                                      std::span<const ProgramRange> ranges, int info_row) {
+  if (!frame.TargetPresent() || ranges.empty() || ranges.front().bytes.empty())
+    return DownloadOutcome::kNothingToWrite;
   const uint8_t layout_nibble = link.target_config & 0xF0;
   const EepromLayout* layout = nullptr;
   if (layout_nibble == 0x00) {
@@ -234,7 +234,7 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const Progra
   } else if (layout_nibble == 0xF0) {
     layout = &kHighEeprom;
   } else {
-    return 0;
+    return DownloadOutcome::kNothingToWrite;
   }
   if (link.remembered_address != layout->user_first) {
     ForgetChipContents(link);
@@ -247,7 +247,7 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const Progra
   // The user's RAM ($0000-$004F) is written after each assembly, whatever it held.
   bool ram_answered = true;
   info_row = WriteRam(frame, link, ranges, info_row, ram_answered);
-  if (!ram_answered) return 0;
+  if (!ram_answered) return DownloadOutcome::kNoAnswer;
   for (const ProgramRange& range : ranges) {
     const uint32_t program_end = range.address + static_cast<uint32_t>(range.bytes.size());
     const uint32_t start = std::max<uint32_t>(range.address, kUserRamEnd);
@@ -279,7 +279,7 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const Progra
   }
   // The part that is written: a program that starts inside the user area is written at
   // its own address.
-  if (write_address >= write_end) return 0;
+  if (write_address >= write_end) return DownloadOutcome::kNothingToWrite;
   const size_t count = write_end - write_address;
   std::vector<uint8_t> bytes(count, 0xFF);
   for (const ProgramRange& range : ranges) {
@@ -290,7 +290,7 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const Progra
     }
   }
   const std::span<const uint8_t> part(bytes);
-  if (ChipHolds(link, write_address, part)) return 0;
+  if (ChipHolds(link, write_address, part)) return DownloadOutcome::kAlreadyOnChip;
 
   // Only bytes read back from the chip count from here on.
   Forget(link, write_address, count);
@@ -316,7 +316,8 @@ int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const Progra
                   MessageText(written ? Message::kRangeReadBackWrong : Message::kRangeNoAnswer,
                               frame.language)));
   }
-  return 0;
+  if (!written) return DownloadOutcome::kNoAnswer;
+  return first_wrong < count ? DownloadOutcome::kReadBackWrong : DownloadOutcome::kWritten;
 }
 
 }  // namespace morva

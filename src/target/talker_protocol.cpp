@@ -25,7 +25,7 @@ int ExecuteInstruction(Frame& frame, TargetLink& link, const CommandRecord& reco
   }
   link.talker_answering = true;
   link.last_reply = reply;
-  frame.memory_dump_state = 1;
+  frame.memory_dump = MemoryDump::kAwaited;
   link.memory_count = 0;
   return 0;
 }

@@ -1,7 +1,7 @@
 // The target link: the serial driver, setting the talker up on the chip through the
 // bootloader, the talker's commands and the download of the program into the EEPROM.
 // All of its state is one TargetLink, owned by the application object; every operation
-// takes the Frame (screen, keyboard, clock, ComPort, mode flags) and the TargetLink.
+// takes the Frame (screen, keyboard, clock, ComPort, layout and target mode) and the TargetLink.
 // The link never draws the register or memory panels: Execute instruction keeps the
 // RegisterReply and Collect memory the 64 bytes, and the caller draws them.
 #pragma once
@@ -264,9 +264,17 @@ void RequestStop(Frame& frame, TargetLink& link);
 // `info_row` on; the bytes not verified are written again by the next download. A
 // chip that stopped answering is marked so (link.talker_answering). The program's bytes
 // in the user's RAM ($0000-$004F) are written there after every assembly and read
-// back. Always 0; the caller sets its assembled length to 0.
-int DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
-                          std::span<const uint8_t> object, int info_row = kInfoFirstRow);
+// back.
+enum class DownloadOutcome : uint8_t {
+  kNothingToWrite,  // no target, no bytes, or none of them for the EEPROM's user area
+  kAlreadyOnChip,   // the chip holds the part already: nothing was sent for it
+  kNoAnswer,        // the chip stopped answering
+  kWritten,         // written and read back as it should be
+  kReadBackWrong,   // written, but some bytes did not read back as they should
+};
+DownloadOutcome DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t first_address,
+                                      std::span<const uint8_t> object,
+                                      int info_row = kInfoFirstRow);
 // One address range of a program: its bytes from `address` on.
 struct ProgramRange {
   uint16_t address{0};
@@ -276,8 +284,9 @@ struct ProgramRange {
 // address decides as first_address does; what lies outside the user area is said range
 // by range; the part written runs from the lowest to the highest byte inside the user
 // area, $FF in the gaps between ranges.
-int DownloadAfterAssembly(Frame& frame, TargetLink& link, std::span<const ProgramRange> ranges,
-                          int info_row = kInfoFirstRow);
+DownloadOutcome DownloadAfterAssembly(Frame& frame, TargetLink& link,
+                                      std::span<const ProgramRange> ranges,
+                                      int info_row = kInfoFirstRow);
 // Forgets what the chip's EEPROM is known to hold (a reset, another board): the next
 // download compares the program with the chip itself.
 void ForgetChipContents(TargetLink& link);

@@ -130,7 +130,7 @@ TEST_F(TargetStepTalkerTest, StepSendsTheRecordAndDrawsRegistersThenMemory) {
   EXPECT_EQ(state_.registers.x, 0x1234);
   EXPECT_EQ(ScreenText(59, 2, 15), "1 1 0 1 0 0 0 0");
   EXPECT_EQ(ScreenText(59, 12, 21), "D= $8001        32769");
-  EXPECT_EQ(frame_.memory_dump_state, 1);
+  EXPECT_TRUE(frame_.DumpAwaited());
 
   EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
   EXPECT_EQ(state_.memory[0], 0x20);
@@ -190,7 +190,7 @@ TEST_F(TargetStepTalkerTest, ResetRestartsTheTalkerFromTheEepromAt9600Baud) {
 struct RunCase {
   const char* name;
   int talker_version;
-  uint8_t run_state;
+  RunState run_state;
   std::vector<bool> dumps;  // for steps at 0, 10, 100, 219, 230 and 240 ms
 };
 
@@ -199,9 +199,9 @@ struct RunCase {
 // talker, and every single step, always get the dump.
 TEST_F(TargetStepTalkerTest, ARunStepsWithoutTheDumpExceptOnceInAboutAQuarterSecond) {
   const RunCase cases[] = {
-      {"run, second talker", 2, kRunRunning, {true, false, false, false, true, false}},
-      {"run, first talker", 1, kRunRunning, {true, true, true, true, true, true}},
-      {"single steps", 2, kRunSingleStep, {true, true, true, true, true, true}},
+      {"run, second talker", 2, RunState::kRunning, {true, false, false, false, true, false}},
+      {"run, first talker", 1, RunState::kRunning, {true, true, true, true, true, true}},
+      {"single steps", 2, RunState::kSingleStep, {true, true, true, true, true, true}},
   };
   const int64_t step_ms[] = {0, 10, 100, 219, 230, 240};
   for (const RunCase& c : cases) {
@@ -214,12 +214,12 @@ TEST_F(TargetStepTalkerTest, ARunStepsWithoutTheDumpExceptOnceInAboutAQuarterSec
     for (size_t i = 0; i < c.dumps.size(); ++i) {
       clock_.AdvanceTo(start + step_ms[i]);
       line_->wire.clear();
-      frame_.memory_dump_state = 0;
+      frame_.memory_dump = MemoryDump::kNone;
       ASSERT_EQ(StepOnTarget(frame_, state_, link_, 1), 2) << i;
       ASSERT_EQ(line_->wire.size(), 3u);
       EXPECT_EQ(line_->wire[1], c.dumps[i] ? 0x01 : 0x81) << i;
       // A step with the dump leaves it to be collected; one without leaves the line free.
-      EXPECT_EQ(frame_.memory_dump_state, c.dumps[i] ? 1 : 0) << i;
+      EXPECT_EQ(frame_.DumpAwaited(), bool{c.dumps[i]}) << i;
       if (c.dumps[i]) {
         EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0) << i;
       }

@@ -18,7 +18,7 @@ constexpr char kSource[] =
 class BreakpointsTest : public EditorTest {
  protected:
   void SetUp() override {
-    frame.mode_flags = kModeAssembler;
+    frame.layout = Layout::kAssembler;
     state.listing_width = 11;
     state.window_left = 13;
     state.window_width = 45;

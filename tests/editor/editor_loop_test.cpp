@@ -47,7 +47,8 @@ constexpr const char* kSource = "\tORG\t$F800\r\n\tNOP\r\n";
 TEST_F(EditorLoopTest, AnAssemblerSourceGetsTheDebuggerLayoutAndItsListing) {
   Open("PROG.ASS", kSource);
   Run();
-  EXPECT_EQ(frame.mode_flags, kModeAssembler | kModeNoTarget);
+  EXPECT_TRUE(frame.InAssemblerLayout());
+  EXPECT_EQ(frame.target_mode, TargetMode::kAbsent);
   EXPECT_EQ(state.window_left, 13);
   EXPECT_EQ(state.window_width, 45);
   EXPECT_EQ(state.window_height, 18);
@@ -92,7 +93,8 @@ TEST_F(EditorLoopTest, IdleSlotsDownloadFirstThenRefreshTheMemoryPanel) {
   Open("PROG.ASS", kSource);
   console.SetIdleWaitLimit(8);
   Run();
-  EXPECT_EQ(frame.mode_flags, kModeAssembler | kModeDownload | kModeTarget);
+  EXPECT_TRUE(frame.InAssemblerLayout());
+  EXPECT_EQ(frame.target_mode, TargetMode::kPresent);
   std::vector<std::string> idle = CallsAfter("StartupExchange");
   ASSERT_GE(idle.size(), 5u);
   EXPECT_EQ(idle[1], "DownloadAfterAssembly");
@@ -126,7 +128,7 @@ TEST_F(EditorLoopTest, F7StepsOnceOnTheNextSlotAndMovesTheCursorLine) {
   console.AddKey(key::kF7);
   Run();
   EXPECT_EQ(hooks.Count("Step"), 1);
-  EXPECT_EQ(frame.run_state, kRunEditing);
+  EXPECT_EQ(frame.run_state, RunState::kEditing);
   EXPECT_EQ(state.line, 5);
   EXPECT_EQ(state.screen_row, 5);
 }
@@ -137,7 +139,7 @@ TEST_F(EditorLoopTest, EscStopsARunBetweenSteps) {
   console.AddKey(key::kF9);
   console.AddKey(key::kEsc, 0, 600);
   Run();
-  EXPECT_EQ(frame.run_state, kRunEditing);
+  EXPECT_EQ(frame.run_state, RunState::kEditing);
   // The first slot downloads the fresh assembly; then the steps come back to back (on
   // this board with nothing on the wire, one a millisecond) until Esc.
   EXPECT_GE(hooks.Count("Step"), 400);
@@ -151,7 +153,7 @@ TEST_F(EditorLoopTest, AKeyTypedDuringARunIsDispatchedNotLost) {
   console.AddKey('Z', 0, 300);
   console.AddKey(key::kF9, 0, 400);  // F9 again ends the run
   Run();
-  EXPECT_EQ(frame.run_state, kRunEditing);
+  EXPECT_EQ(frame.run_state, RunState::kEditing);
   EXPECT_GE(hooks.Count("Step"), 100);
   std::string window;
   for (int row = 2; row <= 19; ++row) window += RowText(13, row, 45);
@@ -183,7 +185,7 @@ TEST_P(StopKeyTest, AKeyPressedDuringAStepStopsTheRun) {
   console.AddKey(key::kF9);
   console.SetIdleWaitLimit(30);
   Run();
-  EXPECT_EQ(frame.run_state, kRunEditing);
+  EXPECT_EQ(frame.run_state, RunState::kEditing);
   EXPECT_EQ(hooks.Count("Step"), 3);
   EXPECT_EQ(state.line, GetParam().line_after);
 }
@@ -268,7 +270,7 @@ TEST_F(EditorLoopTest, APlainTextGetsThePlainLayout) {
   console.AddKey(key::kDown);
   console.AddKey(key::kEnd);
   Run();
-  EXPECT_EQ(frame.mode_flags, 0);
+  EXPECT_FALSE(frame.InAssemblerLayout());
   EXPECT_EQ(state.current_buffer, BufferId::kSide);
   EXPECT_EQ(state.window_width, 80);
   EXPECT_EQ(state.window_height, 23);
@@ -305,7 +307,7 @@ TEST_F(EditorLoopTest, ACFileAfterASourceKeepsTheDebuggerLayoutAndAssemblesTheSo
     EditorLoop(frame, state, assembler, switching);
   } catch (const std::runtime_error&) {
   }
-  EXPECT_EQ(frame.mode_flags & kModeAssembler, kModeAssembler);
+  EXPECT_TRUE(frame.InAssemblerLayout());
   EXPECT_EQ(state.current_buffer, BufferId::kSide);
   EXPECT_EQ(state.window_width, 45);
   EXPECT_EQ(RowText(13, 2, 6), "int x;");
@@ -561,7 +563,7 @@ class DumpOnTheWireHooks : public RecordingHooks {
     last_dump_before_step_ms = dump_done_ms;
     if (dump_on_the_wire) ++steps_into_a_dump;
     StartDump();
-    frame_.memory_dump_state = 1;
+    frame_.memory_dump = MemoryDump::kAwaited;
     return 0;
   }
   void StartDump() {

@@ -28,7 +28,7 @@ class KeyTableTest : public EditorTest, public ::testing::WithParamInterface<Key
 
 TEST_P(KeyTableTest, Acts) {
   const KeyCase& c = GetParam();
-  frame.mode_flags = 0;
+  frame.layout = Layout::kEditor;
   state.window_width = 80;
   state.window_height = 23;
   SetText(c.text);
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 using KeyBindingsTest = EditorTest;
 
 TEST_F(KeyBindingsTest, CtrlF9InThePlainLayoutRedrawsTheMenuAndBottomLines) {
-  frame.mode_flags = 0;
+  frame.layout = Layout::kEditor;
   SetText("text\r\n");
   // The external assembler's notice (or its output) over the screen's edges.
   FillCells(video(), 1, 1, MakeCell('#', 0x4F), kScreenColumns);
@@ -225,7 +225,7 @@ TEST_F(KeyBindingsTest, TypingStopsAtTheLongestLoadableTextWithANotice) {
 }
 
 TEST_F(KeyBindingsTest, TypingAtTheLastColumnReplacesAndBeeps) {
-  frame.mode_flags = kModeAssembler;
+  frame.layout = Layout::kAssembler;
   state.window_width = 45;
   std::string line(50, 'a');
   SetText(line + "\r\n\n");
@@ -242,7 +242,7 @@ TEST_F(KeyBindingsTest, TypingAtTheLastColumnReplacesAndBeeps) {
 }
 
 TEST_F(KeyBindingsTest, TypingAtTheLastColumnNeverOverwritesALineEnd) {
-  frame.mode_flags = kModeAssembler;
+  frame.layout = Layout::kAssembler;
   state.window_width = 45;
   SetText("ab\r\ncd\r\n\n");
   state.column = 44;
@@ -276,7 +276,7 @@ TEST_F(KeyBindingsTest, InsTogglesTheIndicatorWithoutWaitingForTypedAheadKeys) {
 }
 
 TEST_F(KeyBindingsTest, DebuggerKeysDoNothingInThePlainLayout) {
-  frame.mode_flags = 0;
+  frame.layout = Layout::kEditor;
   state.listing_width = 11;
   state.window_width = 80;
   for (uint16_t code : {key::kF4, key::kF10, key::kF11}) {
@@ -288,7 +288,7 @@ TEST_F(KeyBindingsTest, DebuggerKeysDoNothingInThePlainLayout) {
 }
 
 TEST_F(KeyBindingsTest, F11HidesAndShowsTheListingWindow) {
-  frame.mode_flags = kModeAssembler;
+  frame.layout = Layout::kAssembler;
   state.listing_width = 11;
   EXPECT_EQ(Dispatch(frame, state, assembler, hooks, key::kF11, 0), Continuation::kFullRedraw);
   EXPECT_EQ(state.listing_width, 0);
@@ -315,17 +315,17 @@ TEST_F(KeyBindingsTest, MovementLimitsBeepAndChangeNothing) {
 
 TEST_F(KeyBindingsTest, RunStateKeys) {
   Dispatch(frame, state, assembler, hooks, key::kF7, 0);
-  EXPECT_EQ(frame.run_state, kRunSingleStep);
-  frame.run_state = kRunEditing;
+  EXPECT_EQ(frame.run_state, RunState::kSingleStep);
+  frame.run_state = RunState::kEditing;
   Dispatch(frame, state, assembler, hooks, key::kF9, 0);
-  EXPECT_EQ(frame.run_state, kRunRunning);
+  EXPECT_EQ(frame.run_state, RunState::kRunning);
   Dispatch(frame, state, assembler, hooks, key::kF9, 0);
-  EXPECT_EQ(frame.run_state, kRunEditing);
-  frame.run_state = kRunRunning;
+  EXPECT_EQ(frame.run_state, RunState::kEditing);
+  frame.run_state = RunState::kRunning;
   SetText("a\r\nb\r\n\n");
   state.line = 2;
   Dispatch(frame, state, assembler, hooks, key::kUp, 0);
-  EXPECT_EQ(frame.run_state, kRunEditing);
+  EXPECT_EQ(frame.run_state, RunState::kEditing);
 }
 
 TEST_F(KeyBindingsTest, FindResultBecomesTheLine) {
@@ -382,7 +382,7 @@ TEST_F(KeyBindingsTest, AClickPlacesTheCursorAndTheWheelScrolls) {
   std::string text;
   for (int line = 1; line <= 40; ++line) text += "line " + std::to_string(line) + "\r\n";
   for (const MouseCase& c : cases) {
-    frame.mode_flags = 0;
+    frame.layout = Layout::kEditor;
     state.window_left = 1;
     state.window_top = 2;
     state.window_width = 80;

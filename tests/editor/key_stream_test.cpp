@@ -42,7 +42,7 @@ TEST_F(KeyStreamTest, RandomKeysKeepTheBufferLayout) {
   constexpr uint8_t kShifts[] = {0, 0, 0, kShiftLeft, kShiftRight};
   std::mt19937 random(12345);
   for (int mode = 0; mode < 2; ++mode) {
-    frame.mode_flags = mode == 0 ? 0 : kModeAssembler;
+    frame.layout = mode == 0 ? Layout::kEditor : Layout::kAssembler;
     state.window_width = mode == 0 ? 80 : 45;
     state.window_height = mode == 0 ? 23 : 18;
     state.window_left = mode == 0 ? 1 : 13;

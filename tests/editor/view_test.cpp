@@ -7,14 +7,14 @@ namespace {
 class ViewTest : public EditorTest {
  protected:
   void PlainLayout() {
-    frame.mode_flags = 0;
+    frame.layout = Layout::kEditor;
     state.window_left = 1;
     state.window_top = 2;
     state.window_width = 80;
     state.window_height = 23;
   }
   void AssemblerLayout() {
-    frame.mode_flags = kModeAssembler;
+    frame.layout = Layout::kAssembler;
     state.listing_width = 11;
     state.window_left = 13;
     state.window_top = 2;

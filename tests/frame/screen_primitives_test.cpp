@@ -87,7 +87,7 @@ TEST_F(ScreenPrimitives, TwelveCharacterNameLeavesEightBlankCellsWithTheirAttrib
 }
 
 TEST_F(ScreenPrimitives, FileNameIsNotShownInTheAssemblerLayout) {
-  frame.mode_flags = kModeAssembler;
+  frame.layout = Layout::kAssembler;
   PutFileNameInTitle(frame, "COUNTER1.ASS");
   EXPECT_EQ(frame.editor_menu_line, EditorMenuLineImage());
 }

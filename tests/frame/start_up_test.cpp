@@ -90,11 +90,11 @@ TEST_F(StartUpTest, FileChosenInTheBrowserReplacesTheDetectedOne) {
 TEST_F(StartUpTest, CtFileIsOpenedAtOnceWithoutTheBrowser) {
   directory.AddFile("counter.ass");
   directory.AddFile("plan.ct");
-  frame.mode_flags = kModeAssembler;
+  frame.layout = Layout::kAssembler;
   Start({});
   EXPECT_FALSE(browser_key.has_value());
   EXPECT_EQ(frame.current_file_name, "plan.ct");
-  EXPECT_EQ(frame.mode_flags, 0);
+  EXPECT_FALSE(frame.InAssemblerLayout());
 }
 
 TEST_F(StartUpTest, UpperCaseExtensionsAreFoundToo) {

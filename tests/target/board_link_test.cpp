@@ -136,7 +136,8 @@ TEST_F(BoardLink, UploadsToThe811E2AtF800) {
   EXPECT_EQ(CollectMemory(frame_, link_), 0);
 
   // A program from $F800 has its bytes from $FC00 on written there.
-  frame_.mode_flags = kModeAssembler | kModeDownload | kModeTarget;
+  frame_.layout = Layout::kAssembler;
+  frame_.target_mode = TargetMode::kPresent;
   std::vector<uint8_t> program(0x400 + 40);
   for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<uint8_t>(i * 7);
   DownloadAfterAssembly(frame_, link_, 0xF800, program);
@@ -196,7 +197,8 @@ class TalkerOnBoard : public BoardLink {
     ASSERT_EQ(ResetPrompt(frame_, link_, 10, 5, 0x00, 1), 0);
     ASSERT_TRUE(SetUp_Link());
     EXPECT_FALSE(ScreenShows("UPLOAD OKAY"));
-    frame_.mode_flags = kModeAssembler | kModeDownload | kModeTarget;
+    frame_.layout = Layout::kAssembler;
+    frame_.target_mode = TargetMode::kPresent;
   }
   // Polls Collect memory until the reply is complete or a second has passed.
   bool CollectAll() {

@@ -28,7 +28,8 @@ class EepromDownloadTest : public ::testing::Test {
     script.talker_running = true;
     board_ = std::make_unique<FakeBoard>(*line_, script);
     link_.target_config = config;
-    frame_.mode_flags = kModeAssembler | kModeDownload | kModeTarget;
+    frame_.layout = Layout::kAssembler;
+    frame_.target_mode = TargetMode::kPresent;
   }
   // A new board behind the same link: what the link knows of the chip stays.
   void MakeBoardKeepingTheLink(uint8_t config) {
@@ -59,7 +60,7 @@ class EepromDownloadTest : public ::testing::Test {
 TEST_F(EepromDownloadTest, WritesOnlyThePartFromB700) {
   MakeBoard(0x0D);
   auto program = Program(300);
-  EXPECT_EQ(DownloadAfterAssembly(frame_, link_, 0xB600, program), 0);
+  EXPECT_EQ(DownloadAfterAssembly(frame_, link_, 0xB600, program), DownloadOutcome::kWritten);
   EXPECT_EQ(board_->loads, 1);
   EXPECT_EQ(board_->writer_addresses, std::vector<uint16_t>{0xB700});
   EXPECT_EQ(board_->eeprom_writes, std::vector<uint8_t>(program.begin() + 256, program.end()));
@@ -83,14 +84,15 @@ TEST_F(EepromDownloadTest, ProgramsBelowTheUserAreaAreNotWritten) {
   MakeBoard(0x0D);
   DownloadAfterAssembly(frame_, link_, 0xB600, Program(200));
   EXPECT_TRUE(line_->sent.empty());
-  EXPECT_EQ(frame_.mode_flags & kModeDownload, kModeDownload);
+  EXPECT_TRUE(frame_.TargetPresent());
 }
 
 TEST_F(EepromDownloadTest, AProgramOutsideTheEepromKeepsTheLink) {
   for (uint16_t first : {0x0100, 0xB5FF, 0xB800}) {
     MakeBoard(0x0D);
     DownloadAfterAssembly(frame_, link_, first, Program(10));
-    EXPECT_EQ(frame_.mode_flags, kModeAssembler | kModeDownload | kModeTarget) << first;
+    EXPECT_TRUE(frame_.InAssemblerLayout()) << first;
+    EXPECT_EQ(frame_.target_mode, TargetMode::kPresent) << first;
     EXPECT_NE(Row(20, 59, 21).find("NOT") + Row(20, 59, 21).find("PAST"), 2 * std::string::npos)
         << first;
   }
@@ -113,7 +115,8 @@ TEST_F(EepromDownloadTest, AProgramInTheUsersRamIsWrittenThereAfterEachAssembly)
 
 TEST_F(EepromDownloadTest, NothingHappensWithoutATarget) {
   MakeBoard(0x0D);
-  frame_.mode_flags = kModeAssembler | kModeNoTarget;
+  frame_.layout = Layout::kAssembler;
+  frame_.target_mode = TargetMode::kAbsent;
   DownloadAfterAssembly(frame_, link_, 0xB700, Program(10));
   EXPECT_TRUE(line_->sent.empty());
 }
@@ -142,7 +145,7 @@ TEST_F(EepromDownloadTest, OtherConfigLayoutsDownloadNothing) {
   MakeBoard(0x5D);
   DownloadAfterAssembly(frame_, link_, 0xB700, Program(10));
   EXPECT_TRUE(line_->sent.empty());
-  EXPECT_EQ(frame_.mode_flags & kModeTarget, kModeTarget);
+  EXPECT_TRUE(frame_.TargetPresent());
 }
 
 TEST_F(EepromDownloadTest, AProgramInsideTheUserAreaIsWrittenAtItsOwnAddress) {

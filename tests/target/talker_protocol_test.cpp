@@ -45,7 +45,7 @@ TEST_F(TalkerProtocol, ExecuteSendsTheRecordAndKeepsTheRegisters) {
   ASSERT_EQ(ExecuteInstruction(frame_, link_, Record({0x86, 0x00})), 0);
   EXPECT_EQ(line_->SentBytes(), (std::vector<uint8_t>{'I', 2, 0x86, 0x00}));
   EXPECT_EQ(link_.last_reply, (RegisterReply{'N', 0xD0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
-  EXPECT_EQ(frame_.memory_dump_state, 1);
+  EXPECT_TRUE(frame_.DumpAwaited());
   EXPECT_EQ(link_.memory_count, 0u);
 }
 
@@ -68,7 +68,7 @@ TEST_F(TalkerProtocol, AMissingReplyByteFailsAndKeepsTheOldRegisters) {
   EXPECT_EQ(ExecuteInstruction(frame_, link_, Record({0x01})), -1);
   EXPECT_EQ(link_.last_reply, (RegisterReply{'B', 9, 9, 9, 9, 9, 9, 9}));
   EXPECT_LE(clock_.Ticks() - start, static_cast<uint32_t>(kReplyTimeoutTicks));
-  EXPECT_EQ(frame_.memory_dump_state, 0);
+  EXPECT_FALSE(frame_.DumpAwaited());
 }
 
 TEST_F(TalkerProtocol, GarbageOnTheLineIsDroppedBeforeACommand) {
