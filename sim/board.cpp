@@ -246,24 +246,51 @@ bool Board::ProtectedWritable() const {
   return mode_ == BoardMode::kBootstrap || cpu_.cycles - reset_cycle_ < kProtectedWindowCycles;
 }
 
-// Reads the memory map above RAM: registers, EEPROM, then the boot ROM; nothing else
-// answers ($00).
-uint8_t Board::ReadOutsideRam(uint16_t address) {
-  if (IsRegister(address)) return ReadRegister(address - kRegisterBase);
-  if (eeprom_.Maps(address)) return eeprom_.Read(address);
+inline Board::Area Board::AreaAt(uint16_t address, Viewer viewer) const {
+  if (address < kRamSize) return Area::kRam;
+  if (IsRegister(address)) return Area::kRegisters;
+  if (viewer == Viewer::kCpu ? eeprom_.Maps(address) : eeprom_.Places(address)) {
+    return Area::kEeprom;
+  }
   if (mode_ == BoardMode::kBootstrap && address >= kBootRomStart &&
       address < kBootRomStart + kBootRomSize) {
-    return boot_rom_[address - kBootRomStart];
+    return Area::kBootRom;
+  }
+  return Area::kNothing;
+}
+
+// Reads the memory map above RAM as the CPU does; where nothing answers it reads $00.
+uint8_t Board::ReadOutsideRam(uint16_t address) {
+  switch (AreaAt(address, Viewer::kCpu)) {
+    case Area::kRam:
+      return ram_[address];
+    case Area::kRegisters:
+      return ReadRegister(address - kRegisterBase);
+    case Area::kEeprom:
+      return eeprom_.Read(address);
+    case Area::kBootRom:
+      return boot_rom_[address - kBootRomStart];
+    case Area::kNothing:
+      break;
   }
   return 0x00;
 }
 
 // Writes the memory map above RAM; EEPROM writes only latch data for programming.
 void Board::WriteOutsideRam(uint16_t address, uint8_t value) {
-  if (IsRegister(address)) {
-    WriteRegister(address - kRegisterBase, value);
-  } else if (eeprom_.Maps(address)) {
-    eeprom_.WriteCell(address, value);
+  switch (AreaAt(address, Viewer::kCpu)) {
+    case Area::kRam:
+      ram_[address] = value;
+      return;
+    case Area::kRegisters:
+      WriteRegister(address - kRegisterBase, value);
+      return;
+    case Area::kEeprom:
+      eeprom_.WriteCell(address, value);
+      return;
+    case Area::kBootRom:
+    case Area::kNothing:
+      return;
   }
 }
 
@@ -362,50 +389,55 @@ void Board::Log(const std::string& message) {
 
 // Returns what a dump shows at `address`, without side effects.
 uint8_t Board::Peek(uint16_t address) const {
-  if (address < kRamSize) return ram_[address];
-  if (IsRegister(address)) {
-    const unsigned offset = address - kRegisterBase;
-    const auto now = static_cast<double>(cpu_.cycles);
-    if (offset >= kSciFirst && offset <= kSciLast) return sci_.Peek(offset - kSciFirst, now);
-    if (offset >= kTimerFirst && offset <= kTimerLast) {
-      return timer_.Read(offset, cpu_.cycles);
-    }
-    switch (offset) {
-      case kBprot:
-        return eeprom_.bprot();
-      case kPprog:
-        return eeprom_.pprog();
-      case kConfig:
-        return eeprom_.config_latched();
-      default:
-        return registers_[offset];
-    }
-  }
-  const uint16_t base = eeprom_.Base();
-  if (address >= base && static_cast<unsigned>(address - base) < eeprom_.Size())
-    return eeprom_.cells()[address - base];
-  if (mode_ == BoardMode::kBootstrap && address >= kBootRomStart &&
-      address < kBootRomStart + kBootRomSize) {
-    return boot_rom_[address - kBootRomStart];
+  switch (AreaAt(address, Viewer::kProgrammer)) {
+    case Area::kRam:
+      return ram_[address];
+    case Area::kRegisters:
+      return PeekRegister(address - kRegisterBase);
+    case Area::kEeprom:
+      return eeprom_.cells()[address - eeprom_.Base()];
+    case Area::kBootRom:
+      return boot_rom_[address - kBootRomStart];
+    case Area::kNothing:
+      break;
   }
   return 0x00;
+}
+
+// What a dump shows of a register: the value a read would give, without moving the SCI.
+uint8_t Board::PeekRegister(unsigned offset) const {
+  if (offset >= kSciFirst && offset <= kSciLast) {
+    return sci_.Peek(offset - kSciFirst, static_cast<double>(cpu_.cycles));
+  }
+  if (offset >= kTimerFirst && offset <= kTimerLast) return timer_.Read(offset, cpu_.cycles);
+  switch (offset) {
+    case kBprot:
+      return eeprom_.bprot();
+    case kPprog:
+      return eeprom_.pprog();
+    case kConfig:
+      return eeprom_.config_latched();
+    default:
+      return registers_[offset];
+  }
 }
 
 // Stores a byte as a programmer would; false when nothing is at the address.
 bool Board::Poke(uint16_t address, uint8_t value) {
   ++writes_;
-  if (address < kRamSize) {
-    ram_[address] = value;
-    return true;
-  }
-  if (IsRegister(address)) {
-    WriteRegister(address - kRegisterBase, value);
-    return true;
-  }
-  const uint16_t base = eeprom_.Base();
-  if (address >= base && static_cast<unsigned>(address - base) < eeprom_.Size()) {
-    eeprom_.cells()[address - base] = value;
-    return true;
+  switch (AreaAt(address, Viewer::kProgrammer)) {
+    case Area::kRam:
+      ram_[address] = value;
+      return true;
+    case Area::kRegisters:
+      WriteRegister(address - kRegisterBase, value);
+      return true;
+    case Area::kEeprom:
+      eeprom_.cells()[address - eeprom_.Base()] = value;
+      return true;
+    case Area::kBootRom:
+    case Area::kNothing:
+      return false;
   }
   return false;
 }

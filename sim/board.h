@@ -123,9 +123,18 @@ class Board final : public Bus, private SciObserver {
   std::array<uint8_t, kRamSize>& ram() { return ram_; }
 
  private:
+  // What answers at an address of the memory map.
+  enum class Area : uint8_t { kRam, kRegisters, kEeprom, kBootRom, kNothing };
+  // Who looks: the CPU sees the EEPROM only while CONFIG's EEON maps it, a dump or a
+  // programmer sees its cells wherever CONFIG places the array.
+  enum class Viewer : uint8_t { kCpu, kProgrammer };
+  // The memory map: RAM, the register block, the EEPROM, then (in bootstrap mode) the
+  // boot ROM; the first that holds the address answers.
+  Area AreaAt(uint16_t address, Viewer viewer) const;
   uint8_t ReadOutsideRam(uint16_t address);
   void WriteOutsideRam(uint16_t address, uint8_t value);
   uint8_t ReadRegister(unsigned offset);
+  uint8_t PeekRegister(unsigned offset) const;
   void WriteRegister(unsigned offset, uint8_t value);
   void AdvancePeripherals();
   uint64_t ComputeNextEvent() const;

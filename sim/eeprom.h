@@ -50,6 +50,12 @@ class Eeprom {
     return (config_latched_ & 1) != 0 && address >= base_ &&
            static_cast<unsigned>(address - base_) < cells_.size();
   }
+  // Returns whether `address` lies in the array where the latched CONFIG places it,
+  // mapped or not (where a dump or a programmer finds its cells).
+  bool Places(uint16_t address) const {
+    const uint16_t base = Base();
+    return address >= base && static_cast<unsigned>(address - base) < cells_.size();
+  }
   // Reads an array byte (no data while EELAT is set).
   uint8_t Read(uint16_t address) const {
     return (pprog_ & kPprogEelat) != 0 ? 0x00 : cells_[address - base_];
