@@ -20,9 +20,9 @@
 #include "board.h"
 #include "commands.h"
 #include "eeprom_file.h"
+#include "platform/unique_fd.h"
 #include "pty_link.h"
 #include "session.h"
-#include "unique_fd.h"
 
 namespace morva::sim {
 namespace {

@@ -1,5 +1,5 @@
-// Owners for the simulator's descriptors and files, so that every way out of a function
-// closes what it opened.
+// Owners for descriptors and FILE handles, so that every way out of a function closes
+// what it opened. Header-only: hc11sim uses it too (target morva_unique_fd).
 #pragma once
 
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-namespace morva::sim {
+namespace morva {
 
 // One open file descriptor, closed when the owner goes; -1 holds nothing.
 class UniqueFd {
@@ -31,6 +31,12 @@ class UniqueFd {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
   }
+  // Closes the descriptor now, for a caller that must know whether the close worked
+  // (a written file's last error can show there); false with errno set when it failed.
+  bool Close() {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || close(fd) == 0;
+  }
 
  private:
   int fd_{-1};
@@ -42,4 +48,4 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
-}  // namespace morva::sim
+}  // namespace morva
