@@ -3,12 +3,6 @@
 // afterwards (Console::Resume), which redraws every cell.
 #include "files/external_tools.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -50,48 +44,9 @@ ProgramOutcome FromProcessResult(const ProcessResult& result) {
   return ProgramOutcome{result.started, result.error};
 }
 
-// Writes text to the controlling terminal, when there is one.
-void WriteToTerminal(const std::string& text) {
-  const int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;
-  if (write(tty, text.data(), text.size()) < 0) {
-    // Nothing else to do: the notice is a courtesy.
-  }
-  close(tty);
-}
-
-// Waits for one key on the controlling terminal, which is in normal mode while a tool's
-// output is on it: the line discipline is set to deliver one byte without echo, and
-// the read blocks until the byte comes.
+// Waits for one key on the controlling terminal, below a tool's output.
 void WaitKeyOnTerminal() {
-  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;
-  termios saved{};
-  if (tcgetattr(tty, &saved) == 0) {
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    static const char kPrompt[] = "\r\n-- any key: back to MORVA --";
-    if (write(tty, kPrompt, sizeof kPrompt - 1) < 0) {
-      // The key is awaited all the same.
-    }
-    if (tcsetattr(tty, TCSANOW, &raw) == 0) {
-      // Looked at every tenth of a second, so that a termination signal is acted on
-      // even when it came just before the wait.
-      while (!TerminationPending()) {
-        pollfd key{tty, POLLIN, 0};
-        const int ready = poll(&key, 1, 100);
-        if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) continue;
-        char byte = 0;
-        if (read(tty, &byte, 1) < 0 && errno == EINTR) continue;
-        break;
-      }
-      tcsetattr(tty, TCSANOW, &saved);
-    }
-  }
-  close(tty);
+  WaitKeyOnControllingTerminal("\r\n-- any key: back to MORVA --");
 }
 
 }  // namespace
@@ -101,7 +56,7 @@ ProgramRunner PlatformProgramRunner() {
   runner.run_shell = [](const std::string&) {
     // The notice MORVA's own screen shows is written on the terminal's screen too, where
     // the shell's user sees it.
-    WriteToTerminal(std::string(kShellNotice) + "\r\n");
+    WriteToControllingTerminal(std::string(kShellNotice) + "\r\n");
     return FromProcessResult(RunShell());
   };
   runner.run_program = [](const std::string& program, const std::vector<std::string>& argv,

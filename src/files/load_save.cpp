@@ -4,10 +4,6 @@
 // old one's place; a failure is reported on screen.
 #include "files/load_save.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -48,25 +44,13 @@ bool BelongsToMainBuffer(const std::string& name) {
   return ContainsIgnoringCase(name, ".ASS") || ContainsIgnoringCase(name, ".CT");
 }
 
-// Reads up to `length` bytes; returns how many arrived (0 on error or an empty file).
-size_t ReadWhole(int fd, uint8_t* destination, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    ssize_t got = read(fd, destination + done, length - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
-}
-
-DiskStamp StampOf(const struct stat& info) {
+DiskStamp StampOf(const FileStatus& info) {
   DiskStamp stamp;
   stamp.known = true;
-  stamp.device = info.st_dev;
-  stamp.inode = info.st_ino;
-  stamp.size = info.st_size;
-  stamp.modified_ns = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  stamp.device = info.device;
+  stamp.inode = info.inode;
+  stamp.size = info.size;
+  stamp.modified_ns = info.modified_ns;
   return stamp;
 }
 
@@ -81,9 +65,9 @@ LineEnding LineEndingOf(const uint8_t* bytes, size_t length) {
 // program wrote it); a file that went away counts as unchanged, the save creates it.
 bool ChangedOnDisk(const EditorState& state, const std::string& name) {
   if (!state.disk_stamp.known || name != state.document_name) return false;
-  struct stat info {};
-  if (stat(name.c_str(), &info) != 0) return false;
-  DiskStamp now = StampOf(info);
+  const std::optional<FileStatus> info = StatusOf(name);
+  if (!info) return false;
+  DiskStamp now = StampOf(*info);
   const DiskStamp& then = state.disk_stamp;
   return now.device != then.device || now.inode != then.inode || now.size != then.size ||
          now.modified_ns != then.modified_ns;
@@ -228,15 +212,14 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
   state.saved_text.clear();
   ResetUndo(state);
 
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return LoadResult::kFailed;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<size_t>(info.st_size) > kLoadLengthMax) {
-    close(fd);
+  std::optional<InputFile> file = InputFile::Open(name);
+  if (!file) return LoadResult::kFailed;
+  const std::optional<FileStatus> info = file->Status();
+  if (!info || info->kind != FileStatus::Kind::kRegular ||
+      static_cast<size_t>(info->size) > kLoadLengthMax) {
     return LoadResult::kFailed;
   }
-  size_t length = static_cast<size_t>(info.st_size);
+  size_t length = static_cast<size_t>(info->size);
   // An added last LF and the end byte go into the reserve beyond the limit.
   size_t room = buffer.block.size() - kBlockReserve - buffer.text_start;
   if (length > room) {
@@ -244,7 +227,7 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
     try {
       larger.assign(length + kLoadSpare, 0);
     } catch (const std::bad_alloc&) {
-      close(fd);
+      file.reset();
       FatalExit(frame, Message::kRecentFilesOutOfMemory);
     }
     larger[1] = '\n';
@@ -255,8 +238,8 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
   }
   state.text_start = state.text_end = buffer.text_start;
   state.cursor = state.block_start = state.block_end = buffer.text_start;
-  size_t got = ReadWhole(fd, buffer.data() + buffer.text_start, length);
-  close(fd);
+  size_t got = file->Read(buffer.data() + buffer.text_start, length);
+  file.reset();
   if (got < length) {
     // The file could not be read whole: nothing of it is taken.
     std::fill(buffer.block.begin() + static_cast<ptrdiff_t>(buffer.text_start), buffer.block.end(),
@@ -264,7 +247,7 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
     return LoadResult::kFailed;
   }
   state.text_end = buffer.text_start + got;
-  state.disk_stamp = StampOf(info);
+  state.disk_stamp = StampOf(*info);
   state.line_ending = LineEndingOf(buffer.data() + buffer.text_start, got);
   // The text as the file holds it; a last line without a line end gets an LF that is
   // never written, so that it ends like the others.
@@ -274,14 +257,15 @@ LoadResult LoadFile(Frame& frame, EditorState& state, const std::string& name) {
 }
 
 std::string LoadRefusal(const std::string& name) {
-  struct stat info {};
-  if (stat(name.c_str(), &info) != 0) {
+  bool absent = false;
+  const std::optional<FileStatus> info = StatusOf(name, &absent);
+  if (!info) {
     // A name without a file opens a new document under it; saving creates the file.
-    return errno == ENOENT || errno == ENOTDIR ? "" : kNotOpenedUnreadable;
+    return absent ? "" : kNotOpenedUnreadable;
   }
-  if (S_ISDIR(info.st_mode)) return kNotOpenedDirectory;
-  if (!S_ISREG(info.st_mode)) return kNotOpenedNotRegular;
-  if (static_cast<size_t>(info.st_size) > kLoadLengthMax) return kNotOpenedTooLong;
+  if (info->kind == FileStatus::Kind::kDirectory) return kNotOpenedDirectory;
+  if (info->kind != FileStatus::Kind::kRegular) return kNotOpenedNotRegular;
+  if (static_cast<size_t>(info->size) > kLoadLengthMax) return kNotOpenedTooLong;
   std::string error;
   if (!ReadWholeFile(name, kLoadLengthMax, &error)) return kNotOpenedUnreadable;
   return "";
@@ -381,8 +365,7 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
       ReportSaveFailure(frame);
       return finish(SaveResult::kNotSaved);
     }
-    struct stat existing {};
-    if (name != frame.current_file_name && stat(name.c_str(), &existing) == 0 &&
+    if (name != frame.current_file_name && PathExists(name) &&
         !AskYesNo(frame, MessageText(Message::kReplaceExistingQuestion, frame.language))) {
       return finish(SaveResult::kCancelled);
     }
@@ -403,8 +386,8 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
   const bool renamed = target != frame.current_file_name;
   frame.current_file_name = target;
   state.document_name = target;
-  struct stat info {};
-  state.disk_stamp = stat(target.c_str(), &info) == 0 ? StampOf(info) : DiskStamp{};
+  const std::optional<FileStatus> on_disk = StatusOf(target);
+  state.disk_stamp = on_disk ? StampOf(*on_disk) : DiskStamp{};
   MarkTextSaved(frame, state);
   if (renamed) ShowTitle(frame);
   if (mode == SaveMode::kPlain) {

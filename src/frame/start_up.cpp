@@ -1,7 +1,5 @@
 #include "frame/start_up.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <new>
@@ -32,12 +30,6 @@ bool Obtained(Allocation obtain) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-}
-
-// True when the path names something that exists (a file, a directory, a device).
-bool Exists(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0;
 }
 
 // The first file in the directory that matches the pattern, or an empty name.
@@ -108,7 +100,7 @@ void StartUp(Frame& frame, const StartUpOptions& options, const FileKeyCallback&
       frame.com_port = 1;
     } else if (const std::string& path = options.arguments.front();
                !path.empty() &&
-               Exists(path.front() == '/' ? path : options.directory + "/" + path)) {
+               PathExists(path.front() == '/' ? path : options.directory + "/" + path)) {
       // A Linux user names the file to edit on the command line, relative or absolute:
       // it is opened at once, or, when it cannot be, the file set-up says why. It is
       // named as the browser and the pick list name it ("./prog.ass" is prog.ass).

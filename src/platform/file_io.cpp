@@ -17,6 +17,19 @@ std::string SystemError() {
   return std::strerror(errno);
 }
 
+FileStatus StatusFrom(const struct stat& info) {
+  FileStatus status;
+  status.kind = S_ISREG(info.st_mode)   ? FileStatus::Kind::kRegular
+                : S_ISDIR(info.st_mode) ? FileStatus::Kind::kDirectory
+                                        : FileStatus::Kind::kOther;
+  status.size = info.st_size;
+  status.device = info.st_dev;
+  status.inode = info.st_ino;
+  status.modified_ns =
+      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return status;
+}
+
 bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -83,15 +96,15 @@ bool ReadAll(int fd, std::vector<uint8_t>& bytes) {
 // the file holds either the new text whole or the old one. The space is reserved
 // first where the file system can, so a full disk fails before anything is written.
 bool OverwriteInPlace(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd file(open(path.c_str(), O_RDWR | O_CLOEXEC));
+  if (!file.valid()) {
     *error = SystemError();
     return false;
   }
+  const int fd = file.get();
   std::vector<uint8_t> backup;
   if (!ReadAll(fd, backup)) {
     *error = SystemError();
-    close(fd);
     return false;
   }
   const off_t old_size = static_cast<off_t>(backup.size());
@@ -111,7 +124,7 @@ bool OverwriteInPlace(const std::string& path, std::span<const uint8_t> bytes, s
     }
     fsync(fd);
   }
-  if (close(fd) != 0 && ok) {
+  if (!file.Close() && ok) {
     *error = SystemError();
     ok = false;
   }
@@ -129,15 +142,15 @@ bool PastFileSizeLimit(size_t length) {
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t max_bytes,
                                                   std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) {
     *error = SystemError();
     return std::nullopt;
   }
+  const int fd = file.get();
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     *error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    close(fd);
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;
@@ -153,13 +166,11 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *error = SystemError();
-      close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  close(fd);
   if (done > max_bytes) {
     *error = "file is larger than " + std::to_string(max_bytes) + " bytes";
     return std::nullopt;
@@ -199,8 +210,8 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std
 
   std::string directory = DirectoryOf(target);
   std::string temporary = directory + "/.morva-save-XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd file(mkostemp(temporary.data(), O_CLOEXEC));
+  if (!file.valid()) {
     // A directory we may not write to, holding a file we may write.
     if (exists && (errno == EACCES || errno == EPERM || errno == EROFS))
       return OverwriteInPlace(target, bytes, error);
@@ -210,14 +221,15 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std
   // The new file gets the old one's owner and group; where it cannot (another user's
   // file), the old file is written in place so that it keeps them.
   if (exists && (old_info.st_uid != geteuid() || old_info.st_gid != getegid()) &&
-      fchown(fd, old_info.st_uid, old_info.st_gid) != 0) {
-    close(fd);
+      fchown(file.get(), old_info.st_uid, old_info.st_gid) != 0) {
+    file.Reset();
     unlink(temporary.c_str());
     return OverwriteInPlace(target, bytes, error);
   }
-  bool ok = fchmod(fd, mode) == 0 && WriteAllBytes(fd, bytes) && fsync(fd) == 0;
+  bool ok =
+      fchmod(file.get(), mode) == 0 && WriteAllBytes(file.get(), bytes) && fsync(file.get()) == 0;
   if (!ok) *error = SystemError();
-  if (close(fd) != 0 && ok) {
+  if (!file.Close() && ok) {
     *error = SystemError();
     ok = false;
   }
@@ -230,12 +242,47 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes, std
     return false;
   }
   // Make the rename itself durable.
-  int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
+  const UniqueFd directory_fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory_fd.valid()) fsync(directory_fd.get());
   return true;
+}
+
+std::optional<FileStatus> StatusOf(const std::string& path, bool* absent) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (absent != nullptr) *absent = errno == ENOENT || errno == ENOTDIR;
+    return std::nullopt;
+  }
+  if (absent != nullptr) *absent = false;
+  return StatusFrom(info);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+std::optional<InputFile> InputFile::Open(const std::string& path) {
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return std::nullopt;
+  return InputFile(std::move(fd));
+}
+
+std::optional<FileStatus> InputFile::Status() const {
+  struct stat info {};
+  if (fstat(fd_.get(), &info) != 0) return std::nullopt;
+  return StatusFrom(info);
+}
+
+size_t InputFile::Read(uint8_t* destination, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t got = read(fd_.get(), destination + done, length - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 }
 
 std::optional<int64_t> FileLength(const std::string& path) {

@@ -1,8 +1,10 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstring>
 
 #include "platform/terminal_signals.h"
+#include "platform/unique_fd.h"
 
 namespace morva {
 namespace {
@@ -110,6 +113,41 @@ ProcessResult RunShell() {
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          bool search_path) {
   return Run(program, arguments, search_path);
+}
+
+void WriteToControllingTerminal(std::string_view text) {
+  const UniqueFd tty(open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!tty.valid()) return;
+  if (write(tty.get(), text.data(), text.size()) < 0) {
+    // Nothing else to do: the text is a courtesy.
+  }
+}
+
+void WaitKeyOnControllingTerminal(std::string_view prompt) {
+  const UniqueFd tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!tty.valid()) return;
+  termios saved{};
+  if (tcgetattr(tty.get(), &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (write(tty.get(), prompt.data(), prompt.size()) < 0) {
+    // The key is awaited all the same.
+  }
+  if (tcsetattr(tty.get(), TCSANOW, &raw) != 0) return;
+  // Looked at every tenth of a second, so that a termination signal is acted on even
+  // when it came just before the wait.
+  while (!TerminationPending()) {
+    pollfd key{tty.get(), POLLIN, 0};
+    const int ready = poll(&key, 1, kTerminationLookMs);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char byte = 0;
+    if (read(tty.get(), &byte, 1) < 0 && errno == EINTR) continue;
+    break;
+  }
+  tcsetattr(tty.get(), TCSANOW, &saved);
 }
 
 }  // namespace morva

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morva {
@@ -26,5 +27,15 @@ ProcessResult RunShell();
 // it is taken as a path (execv).
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          bool search_path);
+
+// Writes text to the controlling terminal, when there is one: what the user sees while
+// another program has the terminal.
+void WriteToControllingTerminal(std::string_view text);
+
+// Shows `prompt` on the controlling terminal, which is in normal mode while a program's
+// output is on it, and waits for one key there: the line discipline delivers one byte
+// without echo until the key comes or a termination signal is pending; then the
+// terminal's settings are put back. Returns at once without a controlling terminal.
+void WaitKeyOnControllingTerminal(std::string_view prompt);
 
 }  // namespace morva
