@@ -261,18 +261,16 @@ inline Board::Area Board::AreaAt(uint16_t address, Viewer viewer) const {
 
 // Reads the memory map above RAM as the CPU does; where nothing answers it reads $00.
 uint8_t Board::ReadOutsideRam(uint16_t address) {
-  switch (AreaAt(address, Viewer::kCpu)) {
-    case Area::kRam:
-      return ram_[address];
-    case Area::kRegisters:
-      return ReadRegister(address - kRegisterBase);
-    case Area::kEeprom:
-      return eeprom_.Read(address);
-    case Area::kBootRom:
-      return boot_rom_[address - kBootRomStart];
-    case Area::kNothing:
-      break;
-  }
+  const Area area = AreaAt(address, Viewer::kCpu);
+  if (area == Area::kRegisters) return ReadRegister(address - kRegisterBase);
+  if (area == Area::kEeprom) return eeprom_.Read(address);
+  return ReadMemory(area, address);
+}
+
+// RAM, the boot ROM and the unused addresses ($00) read the same for the CPU and a dump.
+uint8_t Board::ReadMemory(Area area, uint16_t address) const {
+  if (area == Area::kRam) return ram_[address];
+  if (area == Area::kBootRom) return boot_rom_[address - kBootRomStart];
   return 0x00;
 }
 
@@ -317,11 +315,9 @@ uint8_t Board::ReadRegister(unsigned offset) {
       return value;
     }
     case kBprot:
-      return eeprom_.bprot();
     case kPprog:
-      return eeprom_.pprog();
     case kConfig:
-      return eeprom_.config_latched();
+      return EepromRegister(offset);
     case kHprio:
     case kInit:
       return registers_[offset];
@@ -389,19 +385,17 @@ void Board::Log(const std::string& message) {
 
 // Returns what a dump shows at `address`, without side effects.
 uint8_t Board::Peek(uint16_t address) const {
-  switch (AreaAt(address, Viewer::kProgrammer)) {
-    case Area::kRam:
-      return ram_[address];
-    case Area::kRegisters:
-      return PeekRegister(address - kRegisterBase);
-    case Area::kEeprom:
-      return eeprom_.cells()[address - eeprom_.Base()];
-    case Area::kBootRom:
-      return boot_rom_[address - kBootRomStart];
-    case Area::kNothing:
-      break;
-  }
-  return 0x00;
+  const Area area = AreaAt(address, Viewer::kProgrammer);
+  if (area == Area::kRegisters) return PeekRegister(address - kRegisterBase);
+  if (area == Area::kEeprom) return eeprom_.cells()[address - eeprom_.Base()];
+  return ReadMemory(area, address);
+}
+
+// BPROT, PPROG and CONFIG show the EEPROM's state, the same to a read and a dump.
+uint8_t Board::EepromRegister(unsigned offset) const {
+  if (offset == kBprot) return eeprom_.bprot();
+  if (offset == kPprog) return eeprom_.pprog();
+  return eeprom_.config_latched();
 }
 
 // What a dump shows of a register: the value a read would give, without moving the SCI.
@@ -412,11 +406,9 @@ uint8_t Board::PeekRegister(unsigned offset) const {
   if (offset >= kTimerFirst && offset <= kTimerLast) return timer_.Read(offset, cpu_.cycles);
   switch (offset) {
     case kBprot:
-      return eeprom_.bprot();
     case kPprog:
-      return eeprom_.pprog();
     case kConfig:
-      return eeprom_.config_latched();
+      return EepromRegister(offset);
     default:
       return registers_[offset];
   }

@@ -132,9 +132,11 @@ class Board final : public Bus, private SciObserver {
   // boot ROM; the first that holds the address answers.
   Area AreaAt(uint16_t address, Viewer viewer) const;
   uint8_t ReadOutsideRam(uint16_t address);
+  uint8_t ReadMemory(Area area, uint16_t address) const;
   void WriteOutsideRam(uint16_t address, uint8_t value);
   uint8_t ReadRegister(unsigned offset);
   uint8_t PeekRegister(unsigned offset) const;
+  uint8_t EepromRegister(unsigned offset) const;
   void WriteRegister(unsigned offset, uint8_t value);
   void AdvancePeripherals();
   uint64_t ComputeNextEvent() const;
