@@ -20,6 +20,7 @@
 #include "debugger/target_step_talker.h"
 #include "frame/start_up.h"
 #include "platform/fake_console.h"
+#include "support/fake_serial_line.h"
 #include "target/target.h"
 
 namespace {
@@ -53,9 +54,10 @@ class ByteStream {
 //          it are lost;
 //   C0-C7, E0-FF  silence.
 // Once the stream is spent the board is silent.
-class FuzzedBoardLine : public SerialLine {
+class FuzzedBoardLine : public testing::QueuedSerialLine {
  public:
-  FuzzedBoardLine(ByteStream& stream, FakeClock& clock) : stream_(stream), clock_(clock) {}
+  FuzzedBoardLine(ByteStream& stream, FakeClock& clock)
+      : QueuedSerialLine(clock), stream_(stream) {}
 
   void Open() override {
     if (open_) return;
@@ -67,7 +69,7 @@ class FuzzedBoardLine : public SerialLine {
   void SetLineParameters(uint32_t, int, int, int) override {}
   void Write(uint8_t byte) override {
     if (!open_) return;
-    if (inbound_.size() > kInboundLimit) return;  // a board cannot queue without end
+    if (QueuedCount() > kInboundLimit) return;  // a board cannot queue without end
     if (lost_ > 0) {
       --lost_;
       return;
@@ -98,7 +100,7 @@ class FuzzedBoardLine : public SerialLine {
           lost_ = reply & 7;
         } else if (reply >= 0xD0 && reply <= 0xD7) {
           open_ = false;
-          inbound_.clear();
+          ClearQueue();
         } else if (reply >= 0xC8 && reply <= 0xCF) {
           Arrive(byte, (reply & 7) * 30);
         }
@@ -106,47 +108,18 @@ class FuzzedBoardLine : public SerialLine {
     }
   }
   size_t Read(std::span<uint8_t> destination) override {
-    size_t count = 0;
-    const int64_t now = clock_.NowMilliseconds();
-    while (open_ && count < destination.size() && !inbound_.empty() &&
-           inbound_.front().at_ms <= now) {
-      destination[count++] = inbound_.front().byte;
-      inbound_.pop_front();
-    }
-    return count;
+    return open_ ? QueuedSerialLine::Read(destination) : 0;
   }
-  void DropInput() override {
-    // A byte still on its way is not dropped: it has not arrived yet.
-    const int64_t now = clock_.NowMilliseconds();
-    while (!inbound_.empty() && inbound_.front().at_ms <= now) inbound_.pop_front();
-  }
-  void SetModemLines(uint8_t bits, bool on) override {
-    modem_ = on ? static_cast<uint8_t>(modem_ | bits) : static_cast<uint8_t>(modem_ & ~bits);
-  }
-  uint8_t ModemLines() override { return modem_; }
-  int Descriptor() const override { return -1; }
-  void WaitReadable(int) override {}
 
  private:
-  struct Arriving {
-    uint8_t byte;
-    int64_t at_ms;
-  };
   // Queues a byte that becomes readable `delay_ms` from now (after those before it).
-  void Arrive(uint8_t byte, int64_t delay_ms = 0) {
-    int64_t at = clock_.NowMilliseconds() + delay_ms;
-    if (!inbound_.empty()) at = std::max(at, inbound_.back().at_ms);
-    inbound_.push_back({byte, at});
-  }
+  void Arrive(uint8_t byte, int64_t delay_ms = 0) { Queue(byte, delay_ms); }
 
   static constexpr size_t kInboundLimit = 4096;
   ByteStream& stream_;
-  FakeClock& clock_;
-  std::deque<Arriving> inbound_;
   unsigned echo_run_{0};
   unsigned lost_{0};
   bool open_{true};
-  uint8_t modem_{0};
 };
 
 // A small program whose listing the step engine walks: plain instructions, conditional,

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <numeric>
 #include <vector>
 
 #include "debugger_fixture.h"
+#include "support/fake_serial_line.h"
 
 namespace morva::testing {
 namespace {
@@ -20,12 +20,13 @@ namespace {
 // with 64 memory bytes; at
 // 110 baud a 0x00 is the reset request, after which the reset chip's bootloader sends
 // its break (once the space has ended: the line has gone on to 1200 baud).
-class TalkerLine : public SerialLine {
+class TalkerLine : public QueuedSerialLine {
  public:
+  explicit TalkerLine(FakeClock& clock) : QueuedSerialLine(clock) {}
   void Open() override {}
   void Close() override {}
   void SetLineParameters(uint32_t baud, int data_bits, int parity, int stop_bits) override {
-    if (baud == 1200 && reset_requested_) inbound_.push_back(0x00);  // the bootloader's break
+    if (baud == 1200 && reset_requested_) Queue(0x00);  // the bootloader's break
     reset_requested_ = false;
     baud_ = baud;
     last_frame = {static_cast<int>(baud), data_bits, parity, stop_bits};
@@ -44,20 +45,20 @@ class TalkerLine : public SerialLine {
     command_.push_back(byte);
     const uint8_t letter = command_[0];
     if (letter == 'I') {
-      if (command_.size() > 2) inbound_.push_back(byte);  // the echo
+      if (command_.size() > 2) Queue(byte);  // the echo
       if (command_.size() >= 2 && command_.size() == 2u + (command_[1] & 0x0F)) {
-        inbound_.insert(inbound_.end(), registers.begin(), registers.end());
+        for (uint8_t value : registers) Queue(value);
         if (command_[1] & 0x80) {
           // The second talker's execute without the dump: the user's SP instead.
-          inbound_.push_back(0x00);
-          inbound_.push_back(0xC1);
+          Queue(0x00);
+          Queue(0xC1);
         } else {
           SendMemory();
         }
         command_.clear();
       }
     } else if (letter == 'L') {
-      if (command_.size() > 2) inbound_.push_back(byte);  // stored and echoed
+      if (command_.size() > 2) Queue(byte);  // stored and echoed
       if (command_.size() >= 2 && command_.size() == 2u + command_[1]) command_.clear();
     } else if (letter == 'B' || letter == 'D') {
       if (command_.size() == 2) {
@@ -68,21 +69,6 @@ class TalkerLine : public SerialLine {
       command_.clear();
     }
   }
-  size_t Read(std::span<uint8_t> destination) override {
-    size_t count = 0;
-    while (count < destination.size() && !inbound_.empty()) {
-      destination[count++] = inbound_.front();
-      inbound_.pop_front();
-    }
-    return count;
-  }
-  void DropInput() override { inbound_.clear(); }
-  void SetModemLines(uint8_t bits, bool on) override {
-    modem_ = on ? static_cast<uint8_t>(modem_ | bits) : static_cast<uint8_t>(modem_ & ~bits);
-  }
-  uint8_t ModemLines() override { return modem_; }
-  int Descriptor() const override { return -1; }
-  void WaitReadable(int) override {}
 
   std::array<uint8_t, 8> registers{'N', 0, 0, 0, 0, 0, 0, 0};
   size_t memory_bytes{64};
@@ -95,22 +81,20 @@ class TalkerLine : public SerialLine {
  private:
   void SendMemory() {
     for (size_t i = 0; i < memory_bytes; ++i) {
-      inbound_.push_back(static_cast<uint8_t>(memory_first + i));
+      Queue(static_cast<uint8_t>(memory_first + i));
     }
   }
 
   uint32_t baud_{9600};
   bool reset_requested_{false};
-  std::deque<uint8_t> inbound_;
   std::vector<uint8_t> command_;
-  uint8_t modem_{0};
 };
 
 class TargetStepTalkerTest : public DebuggerTest {
  protected:
   void SetUp() override {
     frame_.com_port = 1;
-    auto line = std::make_unique<TalkerLine>();
+    auto line = std::make_unique<TalkerLine>(clock_);
     line_ = line.get();
     link_.lines[1] = std::move(line);
     InstallSerialPort(frame_, link_, 1);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "target/fake_serial_line.h"
+#include "support/fake_serial_line.h"
 #include "target/hc11_images.h"
 
 namespace morva::testing {

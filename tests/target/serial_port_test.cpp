@@ -8,7 +8,7 @@
 
 #include "frame/frame.h"
 #include "platform/fake_console.h"
-#include "target/fake_serial_line.h"
+#include "support/fake_serial_line.h"
 #include "target/target.h"
 
 namespace morva {
