@@ -5,11 +5,7 @@
 #include <numeric>
 #include <string>
 
-#include "frame/frame.h"
-#include "frame/screen.h"
-#include "platform/fake_console.h"
-#include "target/fake_board.h"
-#include "target/target.h"
+#include "target/target_fixture.h"
 
 namespace morva {
 namespace {
@@ -18,12 +14,10 @@ using testing::BoardScript;
 using testing::FakeBoard;
 using testing::FakeSerialLine;
 
-class EepromDownloadTest : public ::testing::Test {
+class EepromDownloadTest : public testing::TargetTest {
  protected:
   void MakeBoard(uint8_t config, BoardScript script = {}) {
-    auto line = std::make_unique<FakeSerialLine>(clock_);
-    line_ = line.get();
-    link_.lines[1] = std::move(line);
+    NewLine();
     InstallSerialPort(frame_, link_, 1);
     script.talker_running = true;
     board_ = std::make_unique<FakeBoard>(*line_, script);
@@ -43,18 +37,6 @@ class EepromDownloadTest : public ::testing::Test {
     std::iota(bytes.begin(), bytes.end(), seed);
     return bytes;
   }
-  std::string Row(int row, int column, int count) {
-    char text[81];
-    ReadRowText(frame_.video(), column, row, count, text);
-    return text;
-  }
-
-  FakeClock clock_;
-  FakeConsole console_{clock_};
-  Frame frame_{console_, clock_};
-  TargetLink link_;
-  FakeSerialLine* line_{nullptr};
-  std::unique_ptr<FakeBoard> board_;
 };
 
 TEST_F(EepromDownloadTest, WritesOnlyThePartFromB700) {

@@ -4,12 +4,8 @@
 
 #include <string>
 
-#include "frame/frame.h"
-#include "frame/screen.h"
 #include "frame/screen_images.h"
-#include "platform/fake_console.h"
-#include "target/fake_board.h"
-#include "target/target.h"
+#include "target/target_fixture.h"
 
 namespace morva {
 namespace {
@@ -18,19 +14,12 @@ using testing::BoardScript;
 using testing::FakeBoard;
 using testing::FakeSerialLine;
 
-class LinkSetUpTest : public ::testing::Test {
+class LinkSetUpTest : public testing::TargetTest {
  protected:
   void MakeBoard(BoardScript script) {
-    auto line = std::make_unique<FakeSerialLine>(clock_);
-    line_ = line.get();
-    link_.lines[1] = std::move(line);
+    NewLine();
     script.talker_length = TalkerImage().size();
     board_ = std::make_unique<FakeBoard>(*line_, script);
-  }
-  std::string Row(int row, int column = 1, int count = 80) {
-    char text[81];
-    ReadRowText(frame_.video(), column, row, count, text);
-    return text;
   }
   int Upload() {
     SetLineParameters(link_, 1, 9600, 8, 0, 1);
@@ -45,13 +34,6 @@ class LinkSetUpTest : public ::testing::Test {
     }
     return bytes;
   }
-
-  FakeClock clock_;
-  FakeConsole console_{clock_};
-  Frame frame_{console_, clock_};
-  TargetLink link_;
-  FakeSerialLine* line_{nullptr};
-  std::unique_ptr<FakeBoard> board_;
 };
 
 TEST_F(LinkSetUpTest, ARunningTalkerSkipsTheUpload) {

@@ -2,10 +2,7 @@
 // memory request and its collection, Load routine and the start-up exchange.
 #include <gtest/gtest.h>
 
-#include "frame/frame.h"
-#include "platform/fake_console.h"
-#include "target/fake_board.h"
-#include "target/target.h"
+#include "target/target_fixture.h"
 
 namespace morva {
 namespace {
@@ -13,12 +10,10 @@ namespace {
 using testing::FakeBoard;
 using testing::FakeSerialLine;
 
-class TalkerProtocol : public ::testing::Test {
+class TalkerProtocol : public testing::TargetTest {
  protected:
   TalkerProtocol() {
-    auto line = std::make_unique<FakeSerialLine>(clock_);
-    line_ = line.get();
-    link_.lines[1] = std::move(line);
+    NewLine();
     InstallSerialPort(frame_, link_, 1);
   }
   void WithTalker() {
@@ -30,13 +25,6 @@ class TalkerProtocol : public ::testing::Test {
     std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
     return record;
   }
-
-  FakeClock clock_;
-  FakeConsole console_{clock_};
-  Frame frame_{console_, clock_};
-  TargetLink link_;
-  FakeSerialLine* line_{nullptr};
-  std::unique_ptr<FakeBoard> board_;
 };
 
 TEST_F(TalkerProtocol, ExecuteSendsTheRecordAndKeepsTheRegisters) {
