@@ -5,94 +5,27 @@
 #include "debugger/disassembler.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/objdump_listing.h"
+
 namespace morva {
 namespace {
+
+using testing::Lower;
+using testing::Objdump;
+using testing::ObjdumpLine;
+using testing::ToolExists;
 
 constexpr unsigned kStride = 8;    // each opcode gets 8 bytes: itself, operands, $01 fillers
 constexpr unsigned kLead = 0x100;  // NOPs first, so that backward branches stay above 0
 constexpr uint8_t kNop = 0x01;
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  pclose(pipe);
-  return output;
-}
-
-bool ToolExists(const char* name) {
-  return !RunCommand(std::string("command -v ") + name + " 2>/dev/null").empty();
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-struct ObjdumpLine {
-  unsigned length{0};
-  std::string mnemonic;
-  std::string operand;
-};
-
-// Disassembles `bytes` with m68hc11-objdump; returns its lines by address. Lines look like
-// "   c:\t12 12 04 f0 \tbrset\t*0x12, #0x04, 0x0x0"; a fifth byte goes on a continuation
-// line without a mnemonic.
-std::map<unsigned, ObjdumpLine> Objdump(const std::vector<uint8_t>& bytes) {
-  char path[] = "/tmp/morva-disassembler-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  close(fd);
-  {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
-  const std::string listing =
-      RunCommand(std::string("m68hc11-objdump -D -b binary -m m68hc11 ") + path);
-  unlink(path);
-  std::map<unsigned, ObjdumpLine> by_address;
-  unsigned last_address = 0;
-  std::istringstream lines(listing);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t colon = line.find(":\t");
-    if (colon == std::string::npos) continue;
-    char* end = nullptr;
-    const unsigned long address = std::strtoul(line.c_str(), &end, 16);
-    if (end == line.c_str()) continue;
-    const size_t tab = line.find('\t', colon + 2);
-    std::istringstream hex(line.substr(colon + 2, tab - colon - 2));
-    ObjdumpLine entry;
-    for (std::string byte; hex >> byte;) ++entry.length;
-    if (tab != std::string::npos) {
-      const std::string rest = line.substr(tab + 1);
-      const size_t operand_tab = rest.find('\t');
-      entry.mnemonic = rest.substr(0, operand_tab);
-      if (operand_tab != std::string::npos) entry.operand = rest.substr(operand_tab + 1);
-    }
-    if (entry.mnemonic.empty() && by_address.count(last_address) != 0) {
-      by_address[last_address].length += entry.length;
-      continue;
-    }
-    last_address = static_cast<unsigned>(address);
-    by_address[last_address] = entry;
-  }
-  return by_address;
-}
 
 // Brings an operand text to one form: lower case, no blanks and no direct-page star,
 // every number as "#"-flag plus its value in decimal, fields separated by ",".

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "support/run_command.h"
 #include "temporary_directory.h"
 
 namespace morva {
 namespace {
+
+using testing::RunCommand;
 
 struct TmuxKey {
   const char* name;      // as tmux send-keys spells it
@@ -37,17 +40,6 @@ const TmuxKey kTmuxKeys[] = {
     {"Tab", "9 0"},     {"C-Tab", "9 4"},     {"BTab", "271 2"},       {"Enter", "13 0"},
     {"C-c", "19 0"},    {"a", "97 0"},        {"Z", "90 0"},
 };
-
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
 
 std::vector<std::string> LogLines(const std::string& path) {
   std::vector<std::string> lines;
@@ -80,7 +72,7 @@ TEST(TmuxKeys, EveryProgramKeyArrivesWithItsKeyCode) {
   // The program is ready once its frame is on the screen.
   bool ready = false;
   for (int i = 0; i < 500 && !ready; ++i) {
-    ready = Shell(tmux + "capture-pane -p -t k").find("key echo") != std::string::npos;
+    ready = RunCommand(tmux + "capture-pane -p -t k").find("key echo") != std::string::npos;
     if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(ready);
@@ -98,7 +90,7 @@ TEST(TmuxKeys, EveryProgramKeyArrivesWithItsKeyCode) {
   ASSERT_EQ(system((tmux + "send-keys -t k M-x").c_str()), 0);
   std::string screen;
   for (int i = 0; i < 500; ++i) {
-    screen = Shell(tmux + "capture-pane -p -t k");
+    screen = RunCommand(tmux + "capture-pane -p -t k");
     if (screen.rfind("editor ausstieg", 0) == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

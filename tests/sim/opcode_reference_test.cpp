@@ -2,12 +2,10 @@
 // has the length (and mnemonic) m68hc11-objdump gives, and the registers the simulator
 // changes or depends on are those cstool lists for the instruction.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -17,33 +15,19 @@
 
 #include "cpu_test_bus.h"
 #include "instruction_set.h"
+#include "support/objdump_listing.h"
 
 namespace morva::sim {
 namespace {
 
+using morva::testing::Lower;
+using morva::testing::Objdump;
+using morva::testing::ObjdumpLine;
+using morva::testing::RunCommand;
+using morva::testing::ToolExists;
+
 constexpr uint8_t kPrebytes[kPageCount] = {0x00, 0x18, 0x1A, 0xCD};
 constexpr unsigned kStride = 8;  // each opcode gets 8 bytes: itself, then $01 fillers
-
-// Returns the standard output of a shell command, or "" when it cannot run.
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  pclose(pipe);
-  return output;
-}
-
-bool ToolExists(const char* name) {
-  return RunCommand(std::string("command -v ") + name + " 2>/dev/null").size() > 0;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Returns the bytes of one opcode slot: [prebyte] opcode, then $01 operands and padding.
 std::vector<uint8_t> Slot(unsigned page, unsigned opcode) {
@@ -54,55 +38,16 @@ std::vector<uint8_t> Slot(unsigned page, unsigned opcode) {
   return bytes;
 }
 
-struct Disassembled {
-  unsigned length{0};
-  std::string mnemonic;
-};
-
 TEST(OpcodeReference, every_opcode_has_the_length_objdump_gives) {
   if (!ToolExists("m68hc11-objdump")) GTEST_SKIP() << "m68hc11-objdump is not installed";
-  char path[] = "/tmp/hc11sim-opcodes-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  {
-    std::ofstream file(path, std::ios::binary);
-    for (unsigned page = 0; page < kPageCount; ++page) {
-      for (unsigned opcode = 0; opcode < 256; ++opcode) {
-        const std::vector<uint8_t> bytes = Slot(page, opcode);
-        file.write(reinterpret_cast<const char*>(bytes.data()), kStride);
-      }
+  std::vector<uint8_t> image;
+  for (unsigned page = 0; page < kPageCount; ++page) {
+    for (unsigned opcode = 0; opcode < 256; ++opcode) {
+      const std::vector<uint8_t> bytes = Slot(page, opcode);
+      image.insert(image.end(), bytes.begin(), bytes.end());
     }
   }
-  const std::string listing =
-      RunCommand(std::string("m68hc11-objdump -D -b binary -m m68hc11 ") + path);
-  unlink(path);
-  // Lines look like "   1a:\t18 ce 01 01 \tldy\t#0x101"; a fifth byte goes on a
-  // continuation line without a mnemonic.
-  std::map<unsigned, Disassembled> by_address;
-  unsigned last_address = 0;
-  std::istringstream lines(listing);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t colon = line.find(":\t");
-    if (colon == std::string::npos) continue;
-    char* end = nullptr;
-    const unsigned long address = std::strtoul(line.c_str(), &end, 16);
-    if (end == line.c_str()) continue;
-    const size_t tab = line.find('\t', colon + 2);
-    std::istringstream hex(line.substr(colon + 2, tab - colon - 2));
-    Disassembled entry;
-    for (std::string byte; hex >> byte;) ++entry.length;
-    if (tab != std::string::npos) {
-      std::istringstream rest(line.substr(tab + 1));
-      rest >> entry.mnemonic;
-    }
-    if (entry.mnemonic.empty() && by_address.count(last_address) != 0) {
-      by_address[last_address].length += entry.length;
-      continue;
-    }
-    last_address = static_cast<unsigned>(address);
-    by_address[last_address] = entry;
-  }
+  std::map<unsigned, ObjdumpLine> by_address = Objdump(image);
   ASSERT_GT(by_address.size(), 1000u) << "objdump output not understood";
 
   unsigned checked = 0;
@@ -111,7 +56,7 @@ TEST(OpcodeReference, every_opcode_has_the_length_objdump_gives) {
       if (page == 0 && IsPrebyte(static_cast<uint8_t>(opcode))) continue;
       const unsigned address = (page * 256 + opcode) * kStride;
       ASSERT_TRUE(by_address.count(address)) << "no line at " << std::hex << address;
-      const Disassembled& theirs = by_address[address];
+      const ObjdumpLine& theirs = by_address[address];
       const DecodeEntry& ours = Decode(static_cast<OpcodePage>(page), static_cast<uint8_t>(opcode));
       const std::string name = "page " + std::to_string(page) + " opcode " + std::to_string(opcode);
       if (ours.operation == Operation::kIllegal) {
