@@ -11,25 +11,12 @@
 
 #include "s19.h"
 #include "support/hc11sim_runner.h"
+#include "support/s_records.h"
 
 namespace morva::sim {
 namespace {
 
-// Returns one S1 record for `bytes` at `address`.
-std::string S1Record(uint16_t address, const std::vector<uint8_t>& bytes) {
-  char text[16];
-  const unsigned count = static_cast<unsigned>(bytes.size()) + 3;
-  unsigned sum = count + (address >> 8) + (address & 0xFF);
-  std::snprintf(text, sizeof text, "S1%02X%04X", count, address);
-  std::string record = text;
-  for (uint8_t value : bytes) {
-    std::snprintf(text, sizeof text, "%02X", value);
-    record += text;
-    sum += value;
-  }
-  std::snprintf(text, sizeof text, "%02X", static_cast<uint8_t>(~sum));
-  return record + text + "\n";
-}
+using morva::testing::S1Record;
 
 struct RunResult {
   int status{-1};

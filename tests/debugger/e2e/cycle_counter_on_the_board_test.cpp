@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e_fixture.h"
-#include "hc11sim_runner.h"
+#include "board_fixture.h"
+#include "support/run_command.h"
+#include "support/s_records.h"
 
 namespace morva::testing {
 namespace {
@@ -36,39 +37,15 @@ constexpr uint16_t kLoopStart = 0xB700;
 // The lines F7 goes to from line 3 up to the SWI.
 constexpr int kStepLines[] = {4, 5, 4, 5, 4, 5, 6, 7, 8, 9};
 
-std::string S19(uint16_t address, const std::vector<uint8_t>& bytes) {
-  char text[16];
-  const unsigned count = static_cast<unsigned>(bytes.size()) + 3;
-  unsigned sum = count + (address >> 8) + (address & 0xFF);
-  std::snprintf(text, sizeof text, "S1%02X%04X", count, address);
-  std::string record = text;
-  for (uint8_t value : bytes) {
-    std::snprintf(text, sizeof text, "%02X", value);
-    record += text;
-    sum += value;
-  }
-  std::snprintf(text, sizeof text, "%02X\n", static_cast<uint8_t>(~sum));
-  record += text;
-  const unsigned end_sum = 3 + (address >> 8) + (address & 0xFF);
-  std::snprintf(text, sizeof text, "S903%04X%02X\n", address, static_cast<uint8_t>(~end_sum));
-  return record + text;
-}
-
 // The E cycles hc11sim --run counts from the program's start up to its SWI, or -1.
 long SimulatorCycles() {
   char path[] = "/tmp/morva-cycles-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return -1;
   close(fd);
-  std::ofstream(path) << S19(kLoopStart, kLoopBytes);
+  std::ofstream(path) << S1Record(kLoopStart, kLoopBytes) + S9Record(kLoopStart);
   const std::string command = Hc11SimPath() + " --run " + path + " --until swi 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[1024];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  pclose(pipe);
+  const std::string output = RunCommand(command);
   unlink(path);
   const size_t at = output.find("cycles=");
   if (at == std::string::npos) return -1;
@@ -82,29 +59,13 @@ std::string TotalCells(long cycles) {
   return text;
 }
 
-using CycleCounterOnTheBoardTest = EndToEndTest;
+using CycleCounterOnTheBoardTest = OnTheBoardTest;
 
 TEST_F(CycleCounterOnTheBoardTest, SteppingALoopCountsWhatTheChipTakes) {
   const long expected = SimulatorCycles();
   ASSERT_GT(expected, 0) << "hc11sim --run gave no cycle count";
 
-  Hc11SimOptions options;
-  options.reset_on_break = true;
-  Hc11SimRunner sim(options);
-  ASSERT_TRUE(sim.Started()) << sim.LastError();
-  WriteFile("LOOP.ASS", kLoop);
-  StartMorva({"LOOP.ASS"}, sim.LinkPath());
-  bool key_sent = false;
-  ASSERT_TRUE(session->WaitFor(
-      [&] {
-        if (!key_sent && Screen().find("UPLOAD OKAY") != std::string::npos) {
-          session->Send(keys::kEsc);
-          key_sent = true;
-        }
-        return Screen().find("TAVIN -> COM2") != std::string::npos;
-      },
-      120000))
-      << Screen();
+  ASSERT_NO_FATAL_FAILURE(StartOnTheBoard("LOOP.ASS", kLoop));
   ASSERT_TRUE(WaitForLine(3)) << Screen();
   EXPECT_TRUE(WaitForCells(66, 13, TotalCells(0), 5000)) << Screen();
 

@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "e2e/e2e_fixture.h"
-#include "hc11sim_runner.h"
+#include "board_fixture.h"
 
 namespace morva::testing {
 namespace {
@@ -91,33 +90,14 @@ constexpr ExpectedStep kStepsFromStart[] = {
     {29, 10, "A= $  57"},                    // JSR direct: the subroutine ran on the chip
 };
 
-using SteppingOnTheBoardTest = EndToEndTest;
+using SteppingOnTheBoardTest = OnTheBoardTest;
 
 TEST_F(SteppingOnTheBoardTest, EveryKindOfStepFollowsTheChip) {
-  Hc11SimOptions options;
-  options.reset_on_break = true;
-  Hc11SimRunner sim(options);
-  ASSERT_TRUE(sim.Started()) << sim.LastError();
-  WriteFile("STEPS.ASS", kSteps);
-  StartMorva({"STEPS.ASS"}, sim.LinkPath());
-
-  // The talker is uploaded through the bootloader; its last box waits for a key (Esc,
-  // which the editor ignores should it arrive after the box has gone).
-  bool key_sent = false;
-  ASSERT_TRUE(session->WaitFor(
-      [&] {
-        if (!key_sent && Screen().find("UPLOAD OKAY") != std::string::npos) {
-          session->Send(keys::kEsc);
-          key_sent = true;
-        }
-        return Screen().find("TAVIN -> COM2") != std::string::npos;
-      },
-      120000))
-      << Screen();
+  ASSERT_NO_FATAL_FAILURE(StartOnTheBoard("STEPS.ASS", kSteps));
   ASSERT_TRUE(WaitForCells(1, 4, "B700 8601", 30000)) << Screen();
   ASSERT_TRUE(WaitForLine(3)) << Screen();
   // The start-up exchange has cleared RAM $00-$4F; the JSR direct target goes in now.
-  ASSERT_TRUE(sim.WriteMemory(0x40, {0x4C, 0x39})) << sim.LastError();  // INCA, RTS
+  ASSERT_TRUE(sim->WriteMemory(0x40, {0x4C, 0x39})) << sim->LastError();  // INCA, RTS
 
   int line = 3;
   for (const ExpectedStep& step : kStepsFromStart) {
@@ -130,7 +110,7 @@ TEST_F(SteppingOnTheBoardTest, EveryKindOfStepFollowsTheChip) {
     line = step.line;
   }
   // The registers the chip left in memory agree with the panel.
-  const std::vector<uint8_t> ram = sim.ReadMemory(0x30, 1);
+  const std::vector<uint8_t> ram = sim->ReadMemory(0x30, 1);
   ASSERT_EQ(ram.size(), 1u);
   EXPECT_EQ(ram[0], 0x55);
 
