@@ -55,6 +55,32 @@ class FileCommandsEndToEnd : public ::testing::Test {
     session_ = std::make_unique<TerminalSession>(options);
     return *session_;
   }
+  // Starts on the browser of the "*.txt" files and opens the first; true once `shown`,
+  // a text of that file, is on the screen.
+  bool StartOnTheFirstTextFile(const std::string& shown) {
+    TerminalSession& session = Start({"txt"});
+    if (!session.WaitForText("Open File")) return false;
+    session.Send("\r");
+    return session.WaitForText(shown);
+  }
+  // Ctrl-Q: true once its menu of find and replace shows.
+  static bool OpenFindMenu(TerminalSession& session) {
+    session.Send(kCtrlQ);
+    return session.WaitForText("CTRL_Q");
+  }
+  // Alt-F, Directory: true once the browser on every file shows.
+  static bool OpenDirectory(TerminalSession& session) {
+    session.Send(
+        "\x1b"
+        "f");
+    if (!session.WaitForText("Load")) return false;
+    session.Send("d");
+    return session.WaitForText("Open File");
+  }
+  // True once `text` has gone from the screen.
+  static bool WaitUntilGone(TerminalSession& session, const std::string& text) {
+    return session.WaitFor([&] { return session.ScreenText().find(text) == std::string::npos; });
+  }
   // True once the plain editor's status shows the line.
   bool ShowsLine(TerminalSession& session, int line) {
     char status[16];
@@ -202,12 +228,7 @@ TEST_F(FileCommandsEndToEnd, PickListHoldsOnTheCommandLineAndTheDirectoryPaths) 
   session.Send(kDown);
   session.Send(kDown);
   ASSERT_TRUE(ShowsLine(session, 3));
-  session.Send(
-      "\x1b"
-      "f");  // Alt-F, Directory: the browser on every file
-  ASSERT_TRUE(session.WaitForText("Load"));
-  session.Send("d");
-  ASSERT_TRUE(session.WaitForText("Open File"));
+  ASSERT_TRUE(OpenDirectory(session));
   EXPECT_EQ(Cells(session, 7, 4, 3), "*.*");
   session.Send(kRight);
   session.Send(kRight);  // B.TXT
@@ -219,12 +240,7 @@ TEST_F(FileCommandsEndToEnd, PickListHoldsOnTheCommandLineAndTheDirectoryPaths) 
   session.Send("\x1b");
   ASSERT_TRUE(session.WaitFor([&] { return Cells(session, 12, 4, 7) != "A.TXT  "; }));
   // Back to A.TXT through the browser: the same entry, so its line comes back.
-  session.Send(
-      "\x1b"
-      "f");
-  ASSERT_TRUE(session.WaitForText("Load"));
-  session.Send("d");
-  ASSERT_TRUE(session.WaitForText("Open File"));
+  ASSERT_TRUE(OpenDirectory(session));
   session.Send(kRight);
   session.Send(kRight);
   session.Send("\x1b[D");  // A.TXT
@@ -235,16 +251,13 @@ TEST_F(FileCommandsEndToEnd, PickListHoldsOnTheCommandLineAndTheDirectoryPaths) 
 
 TEST_F(FileCommandsEndToEnd, F1OnLdaaOpensItsTopic) {
   MakeFile("CODE.TXT", " ldaa #1\r\n");
-  TerminalSession& session = Start({"txt"});
-  ASSERT_TRUE(session.WaitForText("Open File"));
-  session.Send("\r");
-  ASSERT_TRUE(session.WaitForText("ldaa #1"));
+  ASSERT_TRUE(StartOnTheFirstTextFile("ldaa #1"));
+  TerminalSession& session = *session_;
   session.Send(kF1);
   ASSERT_TRUE(session.WaitForText("ESC = EXIT"));
   EXPECT_EQ(Cells(session, 13, 6, 4), "LDAA");
   session.Send("\x1b");
-  EXPECT_TRUE(session.WaitFor(
-      [&] { return session.ScreenText().find("ESC = EXIT") == std::string::npos; }));
+  EXPECT_TRUE(WaitUntilGone(session, "ESC = EXIT"));
 }
 
 TEST_F(FileCommandsEndToEnd, HelpPagesToItsEndAndStopsThere) {
@@ -257,10 +270,8 @@ TEST_F(FileCommandsEndToEnd, HelpPagesToItsEndAndStopsThere) {
   }
   ASSERT_GT(lines.size(), 12u);
   MakeFile("CODE.TXT", " nop\r\n");
-  TerminalSession& session = Start({"txt"});
-  ASSERT_TRUE(session.WaitForText("Open File"));
-  session.Send("\r");
-  ASSERT_TRUE(session.WaitForText(" nop"));
+  ASSERT_TRUE(StartOnTheFirstTextFile(" nop"));
+  TerminalSession& session = *session_;
   session.Send(kF1);
   ASSERT_TRUE(session.WaitForText("ESC = EXIT"));
   const std::string last_window = "LINE: " + std::to_string(lines.size() - 11);
@@ -280,12 +291,9 @@ TEST_F(FileCommandsEndToEnd, HelpPagesToItsEndAndStopsThere) {
 
 TEST_F(FileCommandsEndToEnd, CtrlQFindsAndCtrlLStepsOn) {
   MakeFile("LOOPS.TXT", "start\r\nLOOP one\r\nmiddle\r\nLOOP two\r\n");
-  TerminalSession& session = Start({"txt"});
-  ASSERT_TRUE(session.WaitForText("Open File"));
-  session.Send("\r");
-  ASSERT_TRUE(session.WaitForText("LOOP two"));
-  session.Send(kCtrlQ);
-  ASSERT_TRUE(session.WaitForText("CTRL_Q"));
+  ASSERT_TRUE(StartOnTheFirstTextFile("LOOP two"));
+  TerminalSession& session = *session_;
+  ASSERT_TRUE(OpenFindMenu(session));
   session.Send("f");
   ASSERT_TRUE(session.WaitForText("Option"));
   session.Send("LOOP\r");
@@ -296,12 +304,9 @@ TEST_F(FileCommandsEndToEnd, CtrlQFindsAndCtrlLStepsOn) {
 
 TEST_F(FileCommandsEndToEnd, ReplacingLoopWithLpMakesExactlyLp) {
   MakeFile("LOOPS.TXT", "LOOP NOP\r\n BRA LOOP\r\n");
-  TerminalSession& session = Start({"txt"});
-  ASSERT_TRUE(session.WaitForText("Open File"));
-  session.Send("\r");
-  ASSERT_TRUE(session.WaitForText("BRA LOOP"));
-  session.Send(kCtrlQ);
-  ASSERT_TRUE(session.WaitForText("CTRL_Q"));
+  ASSERT_TRUE(StartOnTheFirstTextFile("BRA LOOP"));
+  TerminalSession& session = *session_;
+  ASSERT_TRUE(OpenFindMenu(session));
   session.Send("a");
   ASSERT_TRUE(session.WaitForText("REPLACE:"));
   session.Send("LOOP\r");  // Enter moves on to the REPLACE field
@@ -311,8 +316,7 @@ TEST_F(FileCommandsEndToEnd, ReplacingLoopWithLpMakesExactlyLp) {
   session.Send("a");
   ASSERT_TRUE(session.WaitForText("2 REPLACED"));
   session.Send("\x1b");
-  ASSERT_TRUE(
-      session.WaitFor([&] { return session.ScreenText().find("REPLACED") == std::string::npos; }));
+  ASSERT_TRUE(WaitUntilGone(session, "REPLACED"));
   EXPECT_EQ(session.RowText(2).substr(0, 9), "LP NOP   ");
   EXPECT_EQ(session.RowText(3).substr(0, 9), " BRA LP  ");
   session.Send("\x1bOQ");  // F2: the file holds exactly the replacements
@@ -329,8 +333,7 @@ TEST_F(FileCommandsEndToEnd, ReplacingInAnAssemblerSourceFollowsTheOccurrences) 
   MakeFile("PROG.ASS", source);
   TerminalSession& session = Start({"PROG.ASS"});
   ASSERT_TRUE(session.WaitForText("NOP"));
-  session.Send(kCtrlQ);
-  ASSERT_TRUE(session.WaitForText("CTRL_Q"));
+  ASSERT_TRUE(OpenFindMenu(session));
   session.Send("aLOOP\rLP\r\r");
   ASSERT_TRUE(session.WaitForText("REPLACE ?  LINE 1 "));
   session.Send("y");
@@ -340,24 +343,19 @@ TEST_F(FileCommandsEndToEnd, ReplacingInAnAssemblerSourceFollowsTheOccurrences) 
   ASSERT_TRUE(session.WaitForText("2 REPLACED"));
   session.Send(" ");
   EXPECT_TRUE(session.WaitForText("BRA LP"));
-  EXPECT_TRUE(
-      session.WaitFor([&] { return session.ScreenText().find("REPLACED") == std::string::npos; }));
+  EXPECT_TRUE(WaitUntilGone(session, "REPLACED"));
 }
 
 TEST_F(FileCommandsEndToEnd, ASearchWithoutOccurrenceSaysNotFound) {
   MakeFile("NOTE.TXT", "nothing here\r\n");
-  TerminalSession& session = Start({"txt"});
-  ASSERT_TRUE(session.WaitForText("Open File"));
-  session.Send("\r");
-  ASSERT_TRUE(session.WaitForText("nothing here"));
-  session.Send(kCtrlQ);
-  ASSERT_TRUE(session.WaitForText("CTRL_Q"));
+  ASSERT_TRUE(StartOnTheFirstTextFile("nothing here"));
+  TerminalSession& session = *session_;
+  ASSERT_TRUE(OpenFindMenu(session));
   session.Send("fZZZ\r");
   ASSERT_TRUE(session.WaitForText("NOT FOUND"));
   EXPECT_EQ(session.AttributeAt(23, 4), 0x70);
   session.Send(" ");
-  ASSERT_TRUE(
-      session.WaitFor([&] { return session.ScreenText().find("NOT FOUND") == std::string::npos; }));
+  ASSERT_TRUE(WaitUntilGone(session, "NOT FOUND"));
   session.Send(kCtrlL);  // the same search again, without a window
   EXPECT_TRUE(session.WaitForText("NOT FOUND"));
 }
@@ -379,10 +377,8 @@ TEST_F(FileCommandsEndToEnd, AFailedExternalAssemblerLeavesNoNoticeAfterTheKey) 
 
 TEST_F(FileCommandsEndToEnd, ShellExitBringsTheScreenBackExactly) {
   MakeFile("NOTE.TXT", "a note\r\n");
-  TerminalSession& session = Start({"txt"});
-  ASSERT_TRUE(session.WaitForText("Open File"));
-  session.Send("\r");
-  ASSERT_TRUE(session.WaitForText("a note"));
+  ASSERT_TRUE(StartOnTheFirstTextFile("a note"));
+  TerminalSession& session = *session_;
   session.Pump(300);
   const std::string before = session.ScreenText();
   session.Send(kF5);
