@@ -12,27 +12,25 @@
 
 #include "assembler/assembler.h"
 #include "assembler_source.h"
-#include "platform/fake_console.h"
 
 namespace morva {
 namespace {
 
 void AssembleSourceOfSize(benchmark::State& run, size_t size) {
-  FakeClock clock;
-  FakeConsole console(clock);
-  Frame frame(console, clock);
+  WorkArea work_area;
+  const AssemblerWorld world = WorkAreaWorld(work_area, nullptr);
   AssemblerState state;
   // The larger source has more listing lines than the WorkArea's area holds.
   if (size > kSourceBufferLimit) state.own_listing_size = 100000;
   const std::string source = BenchmarkSource(size, SourceDialect::kMorva);
   const auto* text = reinterpret_cast<const uint8_t*>(source.data());
-  int result = AssembleText(frame, state, text, source.size());
+  int result = AssembleText(world, state, text, source.size()).placed_bytes;
   if (result == 0 || state.error_count != 0) {
     run.SkipWithError("the benchmark source does not assemble");
     return;
   }
   for (auto _ : run) {
-    result = AssembleText(frame, state, text, source.size());
+    result = AssembleText(world, state, text, source.size()).placed_bytes;
     benchmark::DoNotOptimize(result);
   }
   run.counters["source_bytes"] = static_cast<double>(source.size());

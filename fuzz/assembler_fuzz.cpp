@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "assembler/assembler.h"
+#include "frame/fatal_exit.h"
 #include "platform/fake_console.h"
 #include "s19.h"
 
@@ -97,8 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each run stands alone: the cache forgets the files of the run before.
   morva::MarkIncludeCacheUninitialised(state);
   state.include_directory = IncludeDirectory();
-  morva::AssembleText(frame, state, reinterpret_cast<const uint8_t*>(parts[0].data()),
-                      parts[0].size());
+  morva::AssembleText(
+      morva::WorkAreaWorld(frame.work_area,
+                           [](morva::Message message) { morva::FatalExit(frame, message); }),
+      state, reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size());
   if (state.error_count == 0 && !morva::ObjectImageRanges(state).empty()) {
     CheckS19RoundTrip(state);
     if (state.filled_image.size() != state.image_length) __builtin_trap();

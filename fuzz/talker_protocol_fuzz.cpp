@@ -18,6 +18,7 @@
 #include "assembler/assembler.h"
 #include "debugger/debugger.h"
 #include "debugger/target_step_talker.h"
+#include "frame/fatal_exit.h"
 #include "frame/start_up.h"
 #include "platform/fake_console.h"
 #include "support/fake_serial_line.h"
@@ -153,8 +154,11 @@ const std::vector<uint8_t>& AssembledListing() {
     AssemblerState state;
     state.include_directory = "/nonexistent/";
     // Without its listing the step engine would never get past its first check.
-    if (AssembleText(frame, state, reinterpret_cast<const uint8_t*>(kProgram.data()),
-                     kProgram.size()) == 0) {
+    const AssemblerWorld world =
+        WorkAreaWorld(frame.work_area, [&frame](Message message) { FatalExit(frame, message); });
+    if (AssembleText(world, state, reinterpret_cast<const uint8_t*>(kProgram.data()),
+                     kProgram.size())
+            .placed_bytes == 0) {
       __builtin_trap();
     }
     const uint8_t* area = frame.work_area.ListingArea();

@@ -46,29 +46,12 @@ constexpr char kUsage[] =
     "exit status: 0 without errors, 1 when the source has errors, 2 for a usage or\n"
     "  file error\n";
 
-// A console without a terminal: the assembler only writes error cells into its
-// video memory, and a fatal exit becomes a message and exit status 2.
-class BatchConsole : public Console {
- public:
-  VideoMemory& Video() override { return video_; }
-  bool KeyWaiting() override { return false; }
-  KeyEvent ReadKey() override { return {}; }
-  void PushBack(uint16_t) override {}
-  uint8_t ShiftState() override { return 0; }
-  void WaitUntil(int64_t, std::span<const int>) override {}
-  void SleepUntil(int64_t) override {}
-  void Present() override {}
-  void Tone(int, int) override {}
-  void Suspend() override {}
-  void Resume() override {}
-  [[noreturn]] void Terminate(const std::string& message, ExitStatus) override {
-    std::fprintf(stderr, "morva-asm: %s\n", message.c_str());
-    std::exit(kExitUsage);
-  }
-
- private:
-  VideoMemory video_;
-};
+// The assembler's fatal exit (memory missing, damaged records): its message, in the
+// German of the message table, and exit status 2.
+[[noreturn]] void FatalExitMessage(Message message) {
+  std::fprintf(stderr, "morva-asm: %s\n", MessageText(message, Language::kGerman));
+  std::exit(kExitUsage);
+}
 
 struct Options {
   std::string listing_path;
@@ -311,9 +294,10 @@ int Run(int argc, char** argv) {
     for (const std::string& output : outputs) RemoveStaleOutput(output);
     return kExitUsage;
   }
-  BatchConsole console;
-  FakeClock clock;
-  Frame frame(console, clock);
+  // The listing, when one is written, goes into the state's own buffer; included texts
+  // are kept in a cache of the editor's size.
+  std::vector<uint8_t> include_cache(kIncludeCacheSize);
+  const AssemblerWorld world{{}, include_cache, FatalExitMessage};
   AssemblerState state;
   const std::string directory = DirectoryOf(options.source_path);
   state.include_directory = directory;
@@ -332,14 +316,14 @@ int Run(int argc, char** argv) {
   source.push_back('\n');
   source.push_back('\n');
   state.text_ends_in_line_feeds = true;
-  AssembleText(frame, state, source.data(), length);
+  AssembleText(world, state, source.data(), length);
   source.resize(length);
 
   const Language language = LanguageFromEnvironment();
   for (const AssemblerError& error : state.errors) {
     const std::string file = error.file.empty() ? options.source_path : directory + error.file;
-    std::fprintf(stderr, "%s:%d: Z:%d %s\n", file.c_str(), error.line, error.number,
-                 ErrorTextUtf8(error.number, language).c_str());
+    std::fprintf(stderr, "%s:%d: Z:%d %s\n", file.c_str(), error.line,
+                 static_cast<int>(error.number), ErrorTextUtf8(error.number, language).c_str());
   }
   if (state.error_count != 0) {
     for (const std::string& output : outputs) RemoveStaleOutput(output);
@@ -357,7 +341,7 @@ int Run(int argc, char** argv) {
   };
   if (listing)
     write(options.listing_path,
-          ListingText(AssemblerListing(frame, state), source, state.main_line_starts));
+          ListingText(AssemblerListing(world, state), source, state.main_line_starts));
   if (!options.s19_path.empty()) write(options.s19_path, S19Text(state));
   if (!options.binary_path.empty()) {
     const std::span<const uint8_t> image = ObjectImageBytes(state);

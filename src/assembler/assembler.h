@@ -1,8 +1,9 @@
 // The built-in two-pass 68HC11 assembler. The editor calls AssembleText with the main
 // text; pass 1 defines the labels and writes one compact text record per statement
 // into the record blocks, pass 2 (only after an error-free pass 1) turns the records
-// into the ObjectImage and writes the listing into the ListingArea of the WorkArea.
-// Errors are counted, kept in the state and the first four shown in the INFO box.
+// into the ObjectImage and writes the listing into the listing area it is given.
+// Errors are counted, kept in the state and returned; the editor shows the first four
+// in the INFO box.
 //
 // The ObjectImage is the 68HC11's address space: every byte pass 2 places stands at its
 // own address, and the address ranges that hold bytes are listed in the order they
@@ -10,12 +11,15 @@
 // its reset vector at $FFFE); nothing fills the gaps between them.
 //
 // All of the assembler's data lives in one AssemblerState, owned by the application
-// object (or by a test or the command-line assembler) and kept between calls.
+// object (or by a test or the command-line assembler) and kept between calls. What it
+// reaches outside that state is an AssemblerWorld: the two areas it writes and the
+// fatal exit.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,7 +27,8 @@
 
 #include "assembler/errors.h"
 #include "assembler/opcode_table.h"
-#include "frame/frame.h"
+#include "frame/buffers.h"
+#include "frame/messages.h"
 
 namespace morva {
 
@@ -56,24 +61,11 @@ std::string ErrorText(int number, Language language = Language::kGerman);
 // Returns the same text in UTF-8, for terminals and log files.
 std::string ErrorTextUtf8(int number, Language language = Language::kGerman);
 
-// One reported error, kept for the command-line assembler and for tests.
+// One reported error, as the INFO box and morva-asm show it.
 struct AssemblerError {
-  int line{0};       // line number as the INFO box shows it (counted from 1)
-  int number{0};     // error number
-  std::string file;  // the included file's name as written, empty for the main text
-};
-
-// One level of the include stack: where reading of the including text resumes.
-struct IncludeLevel {
-  const uint8_t* text_position{nullptr};  // start of the file name on the include line
-  const uint8_t* text_end{nullptr};
-  uint32_t line_number{0};  // the line after the include line
-  std::string name;         // name of the including text
-  // Where the include's opening "c" record begins and ends: when nothing follows it
-  // by the include's end, the include leaves no records at all.
-  int open_record_block{0};
-  size_t open_record_start{0};
-  size_t open_record_end{0};
+  int line{0};                     // line number as the INFO box shows it (counted from 1)
+  ErrorNumber number{kErrorNone};  // its row of kErrorTable
+  std::string file;                // the included file's name as written, empty for the main text
 };
 
 // One address range of the ObjectImage that holds bytes: `length` bytes from `start`.
@@ -105,12 +97,13 @@ struct AssemblerState {
   std::vector<AssemblerError> errors;  // every error of the last assembly, in order
   int error_count{0};
   bool blocks_exhausted{false};  // the last assembly ended because its records filled all blocks
+  int last_pass{0};  // the last pass the last assembly ran: 2 when it wrote image and listing
 
   // Where included files are opened: empty for the current directory, else a directory
   // path with a trailing '/'.
   std::string include_directory;
-  // Nonzero: the listing goes into listing_buffer of this size instead of the WorkArea's
-  // ListingArea (the command-line assembler wants the listing of large sources whole).
+  // Nonzero: the listing goes into listing_buffer of this size instead of the world's
+  // listing area (the command-line assembler wants the listing of large sources whole).
   size_t own_listing_size{0};
   std::vector<uint8_t> listing_buffer;
   // False: pass 2 writes no listing (the command-line assembler without -l).
@@ -119,56 +112,14 @@ struct AssemblerState {
   bool note_line_starts{false};
   std::vector<uint32_t> main_line_starts;
 
-  // Include cache state; the cache itself is the IncludeCache region of the WorkArea.
+  // Include cache state; the cache itself is the world's include cache.
   bool include_cache_ready{false};
   size_t include_next_free{kIncludeCacheEntriesOffset};
 
-  // Pass state.
-  int pass{1};
-  // 32 bits, so that a statement running past $FFFF is seen; pass 1 reports it.
-  uint32_t location_counter{0};
-  uint32_t line_number{0};
-  ErrorNumber statement_error{kErrorNone};
-  const uint8_t* text_position{nullptr};
-  const uint8_t* text_end{nullptr};
-  bool include_opened{false};  // the statement just read opened an include
-  bool origin_pending{false};  // the counter moved without a record that pass 2 reads
-  uint32_t origin_line{0};     // the line that moved it
-
-  // Record blocks.
-  int block_index{0};
+  // The highest record block obtained so far; blocks are kept for later assemblies.
   int extra_blocks{0};
-  uint8_t* current_block{nullptr};  // the block of index block_index
-  size_t record_write{0};           // offset of the next record byte in the current block
-  size_t record_start{0};           // offset of the record being written
-  size_t soft_limit{0};
-  size_t hard_limit{0};  // no record byte is written at or beyond this offset
-  std::array<size_t, kRecordBlockCount> block_end{};
-  bool last_record_is_reserve{false};  // the last record written is an "a" record
-  uint16_t reserve_counter_after{0};
-  uint32_t reserve_count{0};
-  size_t reserve_record_start{0};
-  size_t reserve_number_offset{0};
-  int reserve_block{0};
 
-  // Pass 2.
-  uint16_t record_address{0};
-  size_t record_bytes{0};  // bytes the record being read placed so far
-
-  // Expression evaluation.
-  const uint8_t* expression_position{nullptr};
-  const uint8_t* after_term{nullptr};
-  uint16_t term_value{0};
-  uint16_t expression_value{0};
-  bool undefined{false};
-  bool x_mark{false};
-  bool y_mark{false};
-  bool force_extended{false};
-  char mnemonic_buffer[kMnemonicBufferSize]{};
-  size_t mnemonic_length{0};
-  uint64_t mnemonic_packed{0};  // its first characters packed into a number, for the lookup
-
-  // Symbol table.
+  // Symbol table of the last assembly: the debugger looks labels up in it.
   int label_count{0};
   std::array<uint16_t, kLabelCapacity> hash_words{};
   // The labels of each bucket of hash words: the last defined, then the one before.
@@ -177,21 +128,7 @@ struct AssemblerState {
   std::array<uint16_t, kLabelCapacity> label_values{};
   std::array<uint16_t, kLabelCapacity> label_name_offsets{};
   size_t label_names_end{0};
-  int line_label{-1};  // index of the label defined on the current line, or -1
 
-  // Includes.
-  std::array<IncludeLevel, kIncludeDepthLimit> include_stack{};
-  int include_depth{0};
-  std::string reading_name;  // name of the included text being read, empty for the main text
-
-  // Listing.
-  size_t listing_write{0};
-  uint32_t listing_line_counter{0};
-  int listed_depth{0};
-  bool listing_wrote_line{false};
-  bool listing_full_reported{false};
-  uint32_t previous_record_line{0};
-  uint16_t previous_record_address{0};
   // Bytes of the listing area that may hold something other than a line feed: the area
   // is reset only up to here. Unknown (all of it) until a listing has been written.
   const uint8_t* listing_area_written{nullptr};
@@ -206,20 +143,47 @@ struct AssemblerState {
   bool fill_image{true};
 };
 
-// Assembles `length` bytes of source at `text`. Returns the number of bytes placed in
-// the ObjectImage, or 0 when pass 1 found errors or the records did not fit their blocks.
-// Writes the listing (into frame.work_area's ListingArea unless the state has its own),
-// shows the first four errors in the INFO box of frame.video() and keeps all of them
-// in state.errors. Ends the program through the fatal exit when memory is missing.
-int AssembleText(Frame& frame, AssemblerState& state, const uint8_t* text, size_t length);
+// What an assembly reaches outside its state. The editor gives the WorkArea's
+// ListingArea and IncludeCache and the program's fatal exit; the command-line assembler
+// buffers of its own and an exit that prints the message.
+struct AssemblerWorld {
+  // Where pass 2 writes the listing; unused while the state keeps its own listing or
+  // writes none.
+  std::span<uint8_t> listing;
+  // Where included texts are kept between assemblies (kIncludeCacheSize bytes), until
+  // MarkIncludeCacheUninitialised.
+  std::span<uint8_t> include_cache;
+  // Ends the program with a message of the table when memory is missing or the records
+  // are found damaged. It does not come back (should it, the process aborts).
+  std::function<void(Message)> fatal_exit;
+};
+
+// The world inside the program: the WorkArea's ListingArea and IncludeCache, and the
+// program's fatal exit.
+AssemblerWorld WorkAreaWorld(WorkArea& work_area, std::function<void(Message)> fatal_exit);
+
+// What one assembly gives back.
+struct AssemblyResult {
+  // The number of bytes placed in the ObjectImage, or 0 when pass 1 found errors or the
+  // records did not fit their blocks.
+  int placed_bytes{0};
+  // Every error of the assembly in order (the state's errors).
+  std::span<const AssemblerError> errors;
+};
+
+// Assembles `length` bytes of source at `text`: writes the ObjectImage and the listing
+// (into world.listing unless the state has its own) and returns the bytes placed and
+// the errors, which the state keeps too.
+AssemblyResult AssembleText(const AssemblerWorld& world, AssemblerState& state, const uint8_t* text,
+                            size_t length);
 
 // Marks the include cache as not set up, so that the next include starts it empty, and
 // the listing area as unknown; called whenever the WorkArea is cleared.
 void MarkIncludeCacheUninitialised(AssemblerState& state);
 
-// Returns the listing area the last pass 2 wrote (the WorkArea's ListingArea or the
-// state's own buffer).
-std::span<const uint8_t> AssemblerListing(Frame& frame, const AssemblerState& state);
+// Returns the listing area the last pass 2 wrote (the world's listing or the state's
+// own buffer).
+std::span<const uint8_t> AssemblerListing(const AssemblerWorld& world, const AssemblerState& state);
 
 // Returns the ObjectImage of the last assembly that ran pass 2 from its lowest to its
 // highest byte, $FF in the gaps between its ranges.

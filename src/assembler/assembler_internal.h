@@ -6,18 +6,98 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "assembler/assembler.h"
 
 namespace morva {
 
-// One running assembly: the state and the areas it writes.
+// One level of the include stack: where reading of the including text resumes.
+struct IncludeLevel {
+  const uint8_t* text_position{nullptr};  // start of the file name on the include line
+  const uint8_t* text_end{nullptr};
+  uint32_t line_number{0};  // the line after the include line
+  std::string name;         // name of the including text
+  // Where the include's opening "c" record begins and ends: when nothing follows it
+  // by the include's end, the include leaves no records at all.
+  int open_record_block{0};
+  size_t open_record_start{0};
+  size_t open_record_end{0};
+};
+
+// The scratch of one assembly: where the passes read and write, the statement being
+// assembled and the expression being evaluated. It starts afresh with every assembly;
+// what outlives one is in the AssemblerState.
+struct PassState {
+  int number{1};  // the pass, 1 or 2
+  // 32 bits, so that a statement running past $FFFF is seen; pass 1 reports it.
+  uint32_t location_counter{0};
+  uint32_t line_number{0};
+  ErrorNumber statement_error{kErrorNone};
+  const uint8_t* text_position{nullptr};
+  const uint8_t* text_end{nullptr};
+  bool include_opened{false};  // the statement just read opened an include
+  bool origin_pending{false};  // the counter moved without a record that pass 2 reads
+  uint32_t origin_line{0};     // the line that moved it
+
+  // Record blocks.
+  int block_index{0};
+  uint8_t* current_block{nullptr};  // the block of index block_index
+  size_t record_write{0};           // offset of the next record byte in the current block
+  size_t record_start{0};           // offset of the record being written
+  size_t soft_limit{0};
+  size_t hard_limit{0};  // no record byte is written at or beyond this offset
+  std::array<size_t, kRecordBlockCount> block_end{};
+  bool last_record_is_reserve{false};  // the last record written is an "a" record
+  uint16_t reserve_counter_after{0};
+  uint32_t reserve_count{0};
+  size_t reserve_record_start{0};
+  size_t reserve_number_offset{0};
+  int reserve_block{0};
+
+  // Pass 2.
+  uint16_t record_address{0};
+  size_t record_bytes{0};  // bytes the record being read placed so far
+
+  // Expression evaluation.
+  const uint8_t* expression_position{nullptr};
+  const uint8_t* after_term{nullptr};
+  uint16_t term_value{0};
+  uint16_t expression_value{0};
+  bool undefined{false};
+  bool x_mark{false};
+  bool y_mark{false};
+  bool force_extended{false};
+  char mnemonic_buffer[kMnemonicBufferSize]{};
+  size_t mnemonic_length{0};
+  uint64_t mnemonic_packed{0};  // its first characters packed into a number, for the lookup
+
+  int line_label{-1};  // index of the label defined on the current line, or -1
+
+  // Includes.
+  std::array<IncludeLevel, kIncludeDepthLimit> include_stack{};
+  int include_depth{0};
+  std::string reading_name;  // name of the included text being read, empty for the main text
+
+  // Listing.
+  size_t listing_write{0};
+  uint32_t listing_line_counter{0};
+  int listed_depth{0};
+  bool listing_wrote_line{false};
+  bool listing_full_reported{false};
+  uint32_t previous_record_line{0};
+  uint16_t previous_record_address{0};
+};
+
+// One running assembly: the state, the world it was given, the areas it writes and its
+// scratch.
 struct Assembly {
-  Frame& frame;
   AssemblerState& state;
+  const AssemblerWorld& world;
   std::span<uint8_t> listing;
   std::span<uint8_t> include_cache;
+  PassState pass;
 };
 
 constexpr uint8_t kLineFeed = 0x0A;
@@ -42,9 +122,9 @@ void BeginRecordForLine(Assembly& assembly, char letter, uint32_t line_number);
 void AppendRecordByteAtLimit(Assembly& assembly, uint8_t byte);
 // Appends one byte to the record being written.
 inline void AppendRecordByte(Assembly& assembly, uint8_t byte) {
-  AssemblerState& state = assembly.state;
-  if (state.record_write < state.hard_limit) [[likely]] {
-    state.current_block[state.record_write++] = byte;
+  PassState& pass = assembly.pass;
+  if (pass.record_write < pass.hard_limit) [[likely]] {
+    pass.current_block[pass.record_write++] = byte;
     return;
   }
   AppendRecordByteAtLimit(assembly, byte);
@@ -99,9 +179,9 @@ constexpr int HexDigitValue(uint8_t character) {
 
 // Folds the operation field at `position` into the MnemonicBuffer; returns the position
 // after the characters taken.
-const uint8_t* FoldMnemonic(AssemblerState& state, const uint8_t* position);
+const uint8_t* FoldMnemonic(PassState& pass, const uint8_t* position);
 // Returns the OpcodeTable row of the folded mnemonic, or -1.
-int LookUpMnemonic(const AssemblerState& state);
+int LookUpMnemonic(const PassState& pass);
 // Assembles the statement line at the text position (pass 1).
 void AssembleStatement(Assembly& assembly);
 
@@ -113,7 +193,7 @@ bool EvaluateTerm(Assembly& assembly);
 // Evaluates a full expression from the expression position; returns false on error.
 bool EvaluateExpression(Assembly& assembly);
 // Sets the statement error unless one is already set.
-void SetError(AssemblerState& state, ErrorNumber number);
+void SetError(PassState& pass, ErrorNumber number);
 
 // --- Symbols --------------------------------------------------------------------------
 
@@ -141,14 +221,15 @@ void EmitByteOutsideRange(Assembly& assembly, uint8_t byte);
 // Places a byte into the ObjectImage at the location counter and advances the counter.
 inline void EmitByte(Assembly& assembly, uint8_t byte) {
   AssemblerState& state = assembly.state;
-  const uint32_t address = state.location_counter;
+  PassState& pass = assembly.pass;
+  const uint32_t address = pass.location_counter;
   if (!state.ranges.empty() && state.ranges.back().start + state.ranges.back().length == address &&
       address < kAddressSpaceSize) [[likely]] {
-    ++state.location_counter;
+    ++pass.location_counter;
     ++state.ranges.back().length;
     state.object_memory[address] = byte;
     ++state.placed_bytes;
-    ++state.record_bytes;
+    ++pass.record_bytes;
     return;
   }
   EmitByteOutsideRange(assembly, byte);
@@ -166,7 +247,7 @@ unsigned ReadDataItems(Assembly& assembly, const uint8_t* position, unsigned ite
 // --- Includes -------------------------------------------------------------------------
 
 // Opens the included text whose name begins at `position`; on success the text
-// position and end are those of the included text and state.include_opened is set.
+// position and end are those of the included text and pass.include_opened is set.
 void IncludeFile(Assembly& assembly, const uint8_t* position);
 // Returns to the including text at the end of an included one.
 void EndInclude(Assembly& assembly);
@@ -179,12 +260,12 @@ void StartListing(Assembly& assembly);
 void ListingStep(Assembly& assembly);
 // Marks the end of the listing after the last record.
 void FinishListing(Assembly& assembly);
-// Counts the statement error, keeps it and shows the first four in the INFO box.
+// Counts the statement error and keeps it.
 void ReportError(Assembly& assembly);
 // Reports an error of a given number on a given line (0-based).
 void ReportErrorAt(Assembly& assembly, ErrorNumber number, uint32_t line_number);
 
-// Ends the program through the fatal exit with `message`.
-[[noreturn]] void AssemblerFatalExit(Frame& frame, Message message);
+// Ends the program through the world's fatal exit with `message`.
+[[noreturn]] void AssemblerFatalExit(const Assembly& assembly, Message message);
 
 }  // namespace morva

@@ -34,10 +34,10 @@ enum PseudoOp : size_t {
 
 // Returns the start of a directive's required operand, or nullptr after error 6 when
 // the line ends first.
-const uint8_t* RequiredOperand(AssemblerState& state, const uint8_t* position) {
+const uint8_t* RequiredOperand(PassState& pass, const uint8_t* position) {
   while (*position < 0x21 && *position != kLineFeed) ++position;
   if (*position == kLineFeed) {
-    SetError(state, kErrorMnemonicNotFound);
+    SetError(pass, kErrorMnemonicNotFound);
     return nullptr;
   }
   return position;
@@ -45,12 +45,12 @@ const uint8_t* RequiredOperand(AssemblerState& state, const uint8_t* position) {
 
 // Evaluates the operand of ORG, EQU and RMB, which has to be known in pass 1.
 bool EvaluateKnownOperand(Assembly& assembly, const uint8_t* operand) {
-  AssemblerState& state = assembly.state;
-  state.expression_position = operand;
+  PassState& pass = assembly.pass;
+  pass.expression_position = operand;
   if (!EvaluateExpression(assembly)) return false;
-  state.text_position = state.after_term;
-  if (state.undefined) {
-    SetError(state, kErrorForwardReference);
+  pass.text_position = pass.after_term;
+  if (pass.undefined) {
+    SetError(pass, kErrorForwardReference);
     return false;
   }
   return true;
@@ -58,54 +58,54 @@ bool EvaluateKnownOperand(Assembly& assembly, const uint8_t* operand) {
 
 // RMB: reserves bytes, writing (or extending) an "a" record from $200 on.
 void ReserveBytes(Assembly& assembly, const uint8_t* operand) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   if (!EvaluateKnownOperand(assembly, operand)) return;
-  const uint16_t count = state.expression_value;
+  const uint16_t count = pass.expression_value;
   // Addresses below $200 are RAM: the bytes exist only as addresses.
-  if (state.location_counter < 0x200) {
-    state.location_counter += count;
+  if (pass.location_counter < 0x200) {
+    pass.location_counter += count;
     // An ORG before it that pass 2 has not seen yet keeps its line.
-    if (!state.origin_pending) state.origin_line = state.line_number;
-    state.origin_pending = true;
+    if (!pass.origin_pending) pass.origin_line = pass.line_number;
+    pass.origin_pending = true;
     return;
   }
   char number[16];
-  if (state.last_record_is_reserve && state.location_counter == state.reserve_counter_after &&
-      state.reserve_block == state.block_index) {
-    state.reserve_count += count;
-    std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(state.reserve_count));
-    state.record_write = state.reserve_number_offset;
-    state.record_start = state.reserve_record_start;
+  if (pass.last_record_is_reserve && pass.location_counter == pass.reserve_counter_after &&
+      pass.reserve_block == pass.block_index) {
+    pass.reserve_count += count;
+    std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(pass.reserve_count));
+    pass.record_write = pass.reserve_number_offset;
+    pass.record_start = pass.reserve_record_start;
   } else {
     BeginRecord(assembly, 'a');
-    state.reserve_record_start = state.record_start;
-    state.reserve_number_offset = state.record_write;
-    state.reserve_block = state.block_index;
-    state.reserve_count = count;
+    pass.reserve_record_start = pass.record_start;
+    pass.reserve_number_offset = pass.record_write;
+    pass.reserve_block = pass.block_index;
+    pass.reserve_count = count;
     std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(count));
   }
   AppendRecordText(assembly, number);
   EndRecord(assembly);
-  state.last_record_is_reserve = true;
-  state.location_counter += count;
-  state.reserve_counter_after = state.location_counter;
+  pass.last_record_is_reserve = true;
+  pass.location_counter += count;
+  pass.reserve_counter_after = pass.location_counter;
 }
 
 // ORG: sets the location counter and records the new origin for pass 2.
 void SetOrigin(Assembly& assembly, const uint8_t* operand) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   if (!EvaluateKnownOperand(assembly, operand)) return;
-  state.location_counter = state.expression_value;
+  pass.location_counter = pass.expression_value;
   // An origin in the first page is recorded only once bytes follow it (see BeginRecord),
   // so that RAM variables declared after the code cause no overlap in pass 2.
-  if (state.location_counter < 0x100) {
-    state.origin_pending = true;
-    state.origin_line = state.line_number;
+  if (pass.location_counter < 0x100) {
+    pass.origin_pending = true;
+    pass.origin_line = pass.line_number;
     return;
   }
-  state.origin_pending = false;
+  pass.origin_pending = false;
   char address[8];
-  std::snprintf(address, sizeof address, "$%04x", static_cast<unsigned>(state.location_counter));
+  std::snprintf(address, sizeof address, "$%04x", static_cast<unsigned>(pass.location_counter));
   BeginRecord(assembly, 'b');
   AppendRecordText(assembly, address);
   EndRecord(assembly);
@@ -114,15 +114,16 @@ void SetOrigin(Assembly& assembly, const uint8_t* operand) {
 // EQU: gives the label of the line the operand's value.
 void AssignValue(Assembly& assembly, const uint8_t* operand) {
   AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   if (!EvaluateKnownOperand(assembly, operand)) return;
-  if (state.line_label >= 0) state.label_values[state.line_label] = state.expression_value;
+  if (pass.line_label >= 0) state.label_values[pass.line_label] = pass.expression_value;
 }
 
 // Writes the record of FDB, FCB or FDD: the operand token as written ("." removed for
 // FDD); the counter goes up by `item_size` per item, the items counted as pass 2 reads
 // them.
 void DataList(Assembly& assembly, const uint8_t* operand, char letter, unsigned item_size) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const uint8_t* end = TokenEnd(operand);
   BeginRecord(assembly, letter);
   for (const uint8_t* position = operand; position < end; ++position) {
@@ -131,13 +132,13 @@ void DataList(Assembly& assembly, const uint8_t* operand, char letter, unsigned 
   }
   EndRecord(assembly);
   const unsigned items = ReadDataItems(assembly, operand, item_size, Placing::kCountOnly);
-  state.location_counter += items * item_size;
-  state.text_position = end;
+  pass.location_counter += items * item_size;
+  pass.text_position = end;
 }
 
 // FCC: writes the characters between the quotes into an "f" record.
 void ConstantString(Assembly& assembly, const uint8_t* operand) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   BeginRecord(assembly, 'f');
   unsigned count = 0;
   const uint8_t* position = operand + 1;
@@ -145,7 +146,7 @@ void ConstantString(Assembly& assembly, const uint8_t* operand) {
     uint8_t character = *position;
     // The string ends on its own line; a missing quote does not swallow later lines.
     if (character == kLineFeed || character == kCarriageReturn) {
-      SetError(state, kErrorUnterminatedString);
+      SetError(pass, kErrorUnterminatedString);
       return;
     }
     if (character == '\t') character = ' ';
@@ -155,8 +156,8 @@ void ConstantString(Assembly& assembly, const uint8_t* operand) {
     ++count;
   }
   EndRecord(assembly);
-  state.location_counter += count;
-  state.text_position = position;
+  pass.location_counter += count;
+  pass.text_position = position;
 }
 
 // Returns the position after the data item at `position`: the next "," or character at
@@ -178,10 +179,10 @@ const uint8_t* SkipDataItem(const uint8_t* position) {
 // Reads a decimal FDD item as a 32-bit value, passing over the points that group its
 // digits; returns the position after it, or nullptr after error 11 when it does not
 // begin with a digit.
-const uint8_t* ReadDoubleItem(AssemblerState& state, const uint8_t* position, uint32_t& value) {
+const uint8_t* ReadDoubleItem(PassState& pass, const uint8_t* position, uint32_t& value) {
   while (*position == '.') ++position;
   if (*position < '0' || *position > '9') {
-    SetError(state, kErrorOperand);
+    SetError(pass, kErrorOperand);
     return nullptr;
   }
   value = 0;
@@ -195,29 +196,30 @@ const uint8_t* ReadDoubleItem(AssemblerState& state, const uint8_t* position, ui
 // back below bytes already placed is an overlap.
 void MoveOrigin(Assembly& assembly, const uint8_t* payload) {
   AssemblerState& state = assembly.state;
-  state.expression_position = payload;
+  PassState& pass = assembly.pass;
+  pass.expression_position = payload;
   if (!EvaluateTerm(assembly)) return;
-  const uint16_t address = state.term_value;
-  if (!state.ranges.empty() && address < state.location_counter) SetError(state, kErrorCodeOverlap);
-  state.location_counter = address;
+  const uint16_t address = pass.term_value;
+  if (!state.ranges.empty() && address < pass.location_counter) SetError(pass, kErrorCodeOverlap);
+  pass.location_counter = address;
 }
 
 }  // namespace
 
 unsigned ReadDataItems(Assembly& assembly, const uint8_t* position, unsigned item_size,
                        Placing placing) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   unsigned items = 0;
   for (;;) {
     uint32_t value = 0;
     const uint8_t* after = nullptr;
     if (item_size == 4) {
-      after = ReadDoubleItem(state, position, value);
+      after = ReadDoubleItem(pass, position, value);
     } else {
-      state.expression_position = position;
+      pass.expression_position = position;
       if (EvaluateExpression(assembly)) {
-        after = state.after_term;
-        value = state.expression_value;
+        after = pass.after_term;
+        value = pass.expression_value;
       }
     }
     if (after == nullptr) {
@@ -234,13 +236,13 @@ unsigned ReadDataItems(Assembly& assembly, const uint8_t* position, unsigned ite
     if (*after <= 0x20) return items;
     // Only an FDD item can end at anything else: "1+2" is no decimal number.
     if (*after != ',') {
-      SetError(state, kErrorArithmetic);
+      SetError(pass, kErrorArithmetic);
       return items;
     }
     position = after + 1;
     // "1," and "1,,2": an item is missing.
     if (*position <= 0x20 || *position == ',') {
-      SetError(state, kErrorOperand);
+      SetError(pass, kErrorOperand);
       return items;
     }
   }
@@ -248,10 +250,11 @@ unsigned ReadDataItems(Assembly& assembly, const uint8_t* position, unsigned ite
 
 void EmitByteOutsideRange(Assembly& assembly, uint8_t byte) {
   AssemblerState& state = assembly.state;
-  const uint32_t address = state.location_counter++;
+  PassState& pass = assembly.pass;
+  const uint32_t address = pass.location_counter++;
   // Pass 1 refuses every statement that would reach beyond $FFFF; nothing goes there.
   if (address >= kAddressSpaceSize) {
-    SetError(state, kErrorBeyondAddressSpace);
+    SetError(pass, kErrorBeyondAddressSpace);
     return;
   }
   if (state.ranges.empty() || state.ranges.back().start + state.ranges.back().length != address)
@@ -259,13 +262,13 @@ void EmitByteOutsideRange(Assembly& assembly, uint8_t byte) {
   ++state.ranges.back().length;
   state.object_memory[address] = byte;
   ++state.placed_bytes;
-  ++state.record_bytes;
+  ++pass.record_bytes;
 }
 
 void FindDirective(Assembly& assembly, const uint8_t* position) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   size_t index = 0;
-  while (index < kPseudoOpCount && std::strcmp(kPseudoOpTable[index], state.mnemonic_buffer) != 0)
+  while (index < kPseudoOpCount && std::strcmp(kPseudoOpTable[index], pass.mnemonic_buffer) != 0)
     ++index;
   switch (index) {
     case kP68H11:
@@ -277,13 +280,13 @@ void FindDirective(Assembly& assembly, const uint8_t* position) {
     case kEmpty:
       return;
     case kPseudoOpCount:
-      return SetError(state, kErrorMnemonicNotFound);
+      return SetError(pass, kErrorMnemonicNotFound);
     default:
       break;
   }
-  const uint8_t* operand = RequiredOperand(state, position);
+  const uint8_t* operand = RequiredOperand(pass, position);
   if (operand == nullptr) return;
-  state.text_position = operand;
+  pass.text_position = operand;
   switch (index) {
     case kRMB:
       return ReserveBytes(assembly, operand);
@@ -300,7 +303,7 @@ void FindDirective(Assembly& assembly, const uint8_t* position) {
     case kFCC:
       return ConstantString(assembly, operand);
     case kBYTES:
-      state.expression_position = operand;
+      pass.expression_position = operand;
       EvaluateExpression(assembly);
       return;
     case kLIB:
@@ -312,14 +315,14 @@ void FindDirective(Assembly& assembly, const uint8_t* position) {
 
 const uint8_t* HandleDirectiveRecord(Assembly& assembly, const uint8_t* position,
                                      const uint8_t* record_end) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const uint8_t letter = *position;
   const uint8_t* payload = position + 1;
   switch (letter) {
     case 'a': {
-      state.expression_position = payload;
+      pass.expression_position = payload;
       if (!EvaluateTerm(assembly)) break;
-      for (uint32_t count = state.term_value; count > 0; --count) EmitByte(assembly, 0xFF);
+      for (uint32_t count = pass.term_value; count > 0; --count) EmitByte(assembly, 0xFF);
       break;
     }
     case 'b':
@@ -329,11 +332,11 @@ const uint8_t* HandleDirectiveRecord(Assembly& assembly, const uint8_t* position
       unsigned depth = 0;
       const uint8_t* digit = payload;
       for (; *digit >= '0' && *digit <= '9'; ++digit) depth = depth * 10 + (*digit - '0');
-      state.listed_depth = static_cast<int>(depth);
+      pass.listed_depth = static_cast<int>(depth);
       if (*digit == ' ') ++digit;
       const uint8_t* name_end = digit;
       while (name_end < record_end && *name_end != kLineFeed) ++name_end;
-      state.reading_name.assign(reinterpret_cast<const char*>(digit), name_end - digit);
+      pass.reading_name.assign(reinterpret_cast<const char*>(digit), name_end - digit);
       break;
     }
     case 'd':

@@ -19,7 +19,7 @@ bool IsLetter(uint8_t character) {
 
 // Reads hexadecimal digits at `position` into the term value; returns the position
 // after them, or nullptr on error 6 (no digit) or 7 (more than four digits).
-const uint8_t* ReadHexadecimal(AssemblerState& state, const uint8_t* position) {
+const uint8_t* ReadHexadecimal(PassState& pass, const uint8_t* position) {
   uint16_t value = 0;
   int digits = 0;
   for (int digit = HexDigitValue(*position); digit >= 0; digit = HexDigitValue(*++position)) {
@@ -27,61 +27,61 @@ const uint8_t* ReadHexadecimal(AssemblerState& state, const uint8_t* position) {
     ++digits;
   }
   if (digits == 0) {
-    SetError(state, kErrorMnemonicNotFound);
+    SetError(pass, kErrorMnemonicNotFound);
     return nullptr;
   }
   if (digits > 4) {
-    SetError(state, kErrorTooManyHexDigits);
+    SetError(pass, kErrorTooManyHexDigits);
     return nullptr;
   }
-  state.term_value = value;
+  pass.term_value = value;
   return position;
 }
 
 // Reads "'c'" or "'cd'" at `position`; returns the position after it or nullptr on
 // error 39. Never looks past a line feed.
-const uint8_t* ReadCharacterConstant(AssemblerState& state, const uint8_t* position) {
+const uint8_t* ReadCharacterConstant(PassState& pass, const uint8_t* position) {
   const uint8_t first = position[1];
   if (first == kLineFeed) {
-    SetError(state, kErrorCharacterConstant);
+    SetError(pass, kErrorCharacterConstant);
     return nullptr;
   }
   if (position[2] == '\'') {
-    state.term_value = first;
+    pass.term_value = first;
     return position + 3;
   }
   if (position[2] == kLineFeed || position[3] != '\'') {
-    SetError(state, kErrorCharacterConstant);
+    SetError(pass, kErrorCharacterConstant);
     return nullptr;
   }
-  state.term_value = static_cast<uint16_t>(first * 256 + position[2]);
+  pass.term_value = static_cast<uint16_t>(first * 256 + position[2]);
   return position + 4;
 }
 
 }  // namespace
 
-void SetError(AssemblerState& state, ErrorNumber number) {
-  if (state.statement_error == 0) state.statement_error = number;
+void SetError(PassState& pass, ErrorNumber number) {
+  if (pass.statement_error == 0) pass.statement_error = number;
 }
 
 bool EvaluateTerm(Assembly& assembly) {
-  AssemblerState& state = assembly.state;
-  state.x_mark = false;
-  state.y_mark = false;
-  const uint8_t* position = state.expression_position;
+  PassState& pass = assembly.pass;
+  pass.x_mark = false;
+  pass.y_mark = false;
+  const uint8_t* position = pass.expression_position;
   // ">" asks for the extended form; the term after it gives the value.
   while (*position == '>') {
-    state.force_extended = true;
+    pass.force_extended = true;
     ++position;
   }
   const uint8_t first = *position;
   if (first == '$') {
-    position = ReadHexadecimal(state, position + 1);
+    position = ReadHexadecimal(pass, position + 1);
   } else if (first == '0' && position[1] == 'x') {
-    position = ReadHexadecimal(state, position + 2);
+    position = ReadHexadecimal(pass, position + 2);
   } else if (first == '*') {
-    state.term_value =
-        state.pass == 1 ? static_cast<uint16_t>(state.location_counter) : state.record_address;
+    pass.term_value =
+        pass.number == 1 ? static_cast<uint16_t>(pass.location_counter) : pass.record_address;
     ++position;
   } else if (IsLetter(first) || first == '?' || first == '_') {
     position = FindSymbol(assembly, position);
@@ -89,9 +89,9 @@ bool EvaluateTerm(Assembly& assembly) {
     uint16_t value = 0;
     for (++position; IsBinaryDigit(*position); ++position)
       value = static_cast<uint16_t>((value << 1) | (*position - '0'));
-    state.term_value = value;
+    pass.term_value = value;
   } else if (first == '\'') {
-    position = ReadCharacterConstant(state, position);
+    position = ReadCharacterConstant(pass, position);
   } else if (IsDecimalDigit(first)) {
     const uint8_t* binary_end = position;
     while (IsBinaryDigit(*binary_end)) ++binary_end;
@@ -104,33 +104,33 @@ bool EvaluateTerm(Assembly& assembly) {
       for (; IsDecimalDigit(*position); ++position)
         value = static_cast<uint16_t>(value * 10 + (*position - '0'));
     }
-    state.term_value = value;
+    pass.term_value = value;
   } else {
-    SetError(state, kErrorOperand);
+    SetError(pass, kErrorOperand);
     return false;
   }
-  if (position == nullptr || state.statement_error != 0) return false;
-  state.after_term = position;
+  if (position == nullptr || pass.statement_error != 0) return false;
+  pass.after_term = position;
   return true;
 }
 
 bool EvaluateExpression(Assembly& assembly) {
-  AssemblerState& state = assembly.state;
-  state.undefined = false;
-  state.force_extended = false;
-  state.term_value = 0;
+  PassState& pass = assembly.pass;
+  pass.undefined = false;
+  pass.force_extended = false;
+  pass.term_value = 0;
   if (!EvaluateTerm(assembly)) return false;
-  uint16_t value = state.term_value;
+  uint16_t value = pass.term_value;
   for (;;) {
-    const uint8_t character = *state.after_term;
+    const uint8_t character = *pass.after_term;
     if (character < 0x21 || character == ',') break;
     if (character != '+' && character != '-' && character != '*' && character != '/') {
-      SetError(state, kErrorArithmetic);
+      SetError(pass, kErrorArithmetic);
       return false;
     }
-    state.expression_position = state.after_term + 1;
+    pass.expression_position = pass.after_term + 1;
     if (!EvaluateTerm(assembly)) return false;
-    const uint16_t term = state.term_value;
+    const uint16_t term = pass.term_value;
     switch (character) {
       case '+':
         value = static_cast<uint16_t>(value + term);
@@ -144,16 +144,16 @@ bool EvaluateExpression(Assembly& assembly) {
       default:
         if (term == 0) {
           // An undefined symbol of pass 1 has no value yet; only a real zero is refused.
-          if (state.undefined) break;
-          SetError(state, kErrorDivisionByZero);
+          if (pass.undefined) break;
+          SetError(pass, kErrorDivisionByZero);
           return false;
         }
         value = static_cast<uint16_t>(value / term);
         break;
     }
-    state.expression_value = value;
+    pass.expression_value = value;
   }
-  state.expression_value = value;
+  pass.expression_value = value;
   return true;
 }
 

@@ -78,6 +78,7 @@ ReadResult ReadWholeFile(const std::string& path, size_t limit, std::vector<uint
 // statement error (the cache is then unchanged).
 size_t LoadIntoCache(Assembly& assembly, const std::string& name) {
   AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const std::span<uint8_t> cache = assembly.include_cache;
   std::vector<uint8_t> bytes;
   // No file larger than the cache's free room can be kept (trailing blanks aside).
@@ -86,10 +87,10 @@ size_t LoadIntoCache(Assembly& assembly, const std::string& name) {
     case ReadResult::kRead:
       break;
     case ReadResult::kCannotOpen:
-      SetError(state, kErrorCannotOpenFile);
+      SetError(pass, kErrorCannotOpenFile);
       return 0;
     case ReadResult::kTooLarge:
-      SetError(state, kErrorIncludeCacheFull);
+      SetError(pass, kErrorIncludeCacheFull);
       return 0;
   }
   size_t length = bytes.size();
@@ -98,7 +99,7 @@ size_t LoadIntoCache(Assembly& assembly, const std::string& name) {
   const size_t offset = state.include_next_free;
   if (cache[0] >= kCacheEntryLimit ||
       offset + kIncludeCacheHeaderSize + entry_length + 1 > cache.size()) {
-    SetError(state, kErrorIncludeCacheFull);
+    SetError(pass, kErrorIncludeCacheFull);
     return 0;
   }
   cache[offset] = static_cast<uint8_t>(entry_length & 0xFF);
@@ -117,11 +118,11 @@ size_t LoadIntoCache(Assembly& assembly, const std::string& name) {
 
 // Writes the "c" record that tells pass 2 the depth and name of the text that follows.
 void WriteDepthRecord(Assembly& assembly, uint32_t line_number) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   BeginRecordForLine(assembly, 'c', line_number);
-  AppendRecordText(assembly, std::to_string(state.include_depth));
+  AppendRecordText(assembly, std::to_string(pass.include_depth));
   AppendRecordByte(assembly, ' ');
-  AppendRecordText(assembly, state.reading_name);
+  AppendRecordText(assembly, pass.reading_name);
   EndRecord(assembly);
 }
 
@@ -129,6 +130,7 @@ void WriteDepthRecord(Assembly& assembly, uint32_t line_number) {
 
 void IncludeFile(Assembly& assembly, const uint8_t* position) {
   AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const std::span<uint8_t> cache = assembly.include_cache;
   if (!state.include_cache_ready) {
     cache[0] = 0;
@@ -137,53 +139,53 @@ void IncludeFile(Assembly& assembly, const uint8_t* position) {
   }
   const uint8_t* name_end = TokenEnd(position);
   const std::string name(reinterpret_cast<const char*>(position), name_end - position);
-  if (name.empty()) return SetError(state, kErrorCannotOpenFile);
-  if (name.size() >= kIncludeCacheNameSize) return SetError(state, kErrorFileNameTooLong);
-  if (state.include_depth >= kIncludeDepthLimit) return SetError(state, kErrorIncludeNesting);
+  if (name.empty()) return SetError(pass, kErrorCannotOpenFile);
+  if (name.size() >= kIncludeCacheNameSize) return SetError(pass, kErrorFileNameTooLong);
+  if (pass.include_depth >= kIncludeDepthLimit) return SetError(pass, kErrorIncludeNesting);
   // A text that includes itself, directly or through others, would never end.
-  bool circular = name == state.reading_name;
-  for (int level = 1; level < state.include_depth; ++level)
-    circular = circular || state.include_stack[level].name == name;
-  if (circular) return SetError(state, kErrorIncludeNesting);
+  bool circular = name == pass.reading_name;
+  for (int level = 1; level < pass.include_depth; ++level)
+    circular = circular || pass.include_stack[level].name == name;
+  if (circular) return SetError(pass, kErrorIncludeNesting);
 
   size_t offset = FindCachedEntry(assembly, name);
   if (offset == 0) offset = LoadIntoCache(assembly, name);
   if (offset == 0) return;
 
-  IncludeLevel& level = state.include_stack[state.include_depth];
+  IncludeLevel& level = pass.include_stack[pass.include_depth];
   level.text_position = position;
-  level.text_end = state.text_end;
-  level.line_number = state.line_number + 1;
-  level.name = state.reading_name;
-  ++state.include_depth;
-  state.line_number = 0;
-  state.reading_name = name;
+  level.text_end = pass.text_end;
+  level.line_number = pass.line_number + 1;
+  level.name = pass.reading_name;
+  ++pass.include_depth;
+  pass.line_number = 0;
+  pass.reading_name = name;
   WriteDepthRecord(assembly, 0);
-  level.open_record_block = state.block_index;
-  level.open_record_start = state.record_start;
-  level.open_record_end = state.record_write;
+  level.open_record_block = pass.block_index;
+  level.open_record_start = pass.record_start;
+  level.open_record_end = pass.record_write;
 
   const size_t length = cache[offset] | (cache[offset + 1] << 8);
-  state.text_position = &cache[offset + kIncludeCacheHeaderSize];
-  state.text_end = state.text_position + length;
-  state.include_opened = true;
+  pass.text_position = &cache[offset + kIncludeCacheHeaderSize];
+  pass.text_end = pass.text_position + length;
+  pass.include_opened = true;
 }
 
 void EndInclude(Assembly& assembly) {
-  AssemblerState& state = assembly.state;
-  --state.include_depth;
-  IncludeLevel& level = state.include_stack[state.include_depth];
-  state.text_position = NextLine(level.text_position, level.text_end);
-  state.text_end = level.text_end;
-  state.line_number = level.line_number;
-  state.reading_name = level.name;
+  PassState& pass = assembly.pass;
+  --pass.include_depth;
+  IncludeLevel& level = pass.include_stack[pass.include_depth];
+  pass.text_position = NextLine(level.text_position, level.text_end);
+  pass.text_end = level.text_end;
+  pass.line_number = level.line_number;
+  pass.reading_name = level.name;
   // An included text that wrote no record (definitions only) needs no "c" records.
-  if (state.block_index == level.open_record_block && state.record_write == level.open_record_end &&
-      !state.last_record_is_reserve) {
-    state.record_write = level.open_record_start;
+  if (pass.block_index == level.open_record_block && pass.record_write == level.open_record_end &&
+      !pass.last_record_is_reserve) {
+    pass.record_write = level.open_record_start;
     return;
   }
-  WriteDepthRecord(assembly, state.line_number);
+  WriteDepthRecord(assembly, pass.line_number);
 }
 
 void MarkIncludeCacheUninitialised(AssemblerState& state) {

@@ -64,28 +64,28 @@ static_assert(EveryRowIsFound());
 
 }  // namespace
 
-const uint8_t* FoldMnemonic(AssemblerState& state, const uint8_t* position) {
+const uint8_t* FoldMnemonic(PassState& pass, const uint8_t* position) {
   size_t taken = 0;
   uint64_t packed = 0;
   while (taken < kMnemonicBufferSize - 1 && *position >= 0x21 && *position < 0x80) {
     uint8_t character = *position++;
     if (character >= 0x61) character &= static_cast<uint8_t>(~0x20);
     if (taken < kMnemonicFieldSize) packed |= static_cast<uint64_t>(character) << (8 * taken);
-    state.mnemonic_buffer[taken++] = static_cast<char>(character);
+    pass.mnemonic_buffer[taken++] = static_cast<char>(character);
   }
-  state.mnemonic_buffer[taken] = '\0';
-  state.mnemonic_length = taken;
-  state.mnemonic_packed = packed;
+  pass.mnemonic_buffer[taken] = '\0';
+  pass.mnemonic_length = taken;
+  pass.mnemonic_packed = packed;
   return position;
 }
 
-int LookUpMnemonic(const AssemblerState& state) {
-  const char first = state.mnemonic_buffer[0];
+int LookUpMnemonic(const PassState& pass) {
+  const char first = pass.mnemonic_buffer[0];
   if (first < 'A' || first > 'Z') return -1;
   if (LetterIndex[first - 'A'] == kNoRows) return -1;
   // A row's name has at most five characters and a NUL: LDA does not match LDAA.
-  if (state.mnemonic_length >= kMnemonicFieldSize) return -1;
-  const uint64_t packed = state.mnemonic_packed;
+  if (pass.mnemonic_length >= kMnemonicFieldSize) return -1;
+  const uint64_t packed = pass.mnemonic_packed;
   for (size_t slot = Slot(packed); kRowSlotTable[slot] >= 0; slot = (slot + 1) % kRowSlots) {
     const int row = kRowSlotTable[slot];
     if (kPackedNames[row] == packed) return row;

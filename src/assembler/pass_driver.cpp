@@ -2,11 +2,12 @@
 // texts it includes) writing records into up to three record blocks, and pass 2 over
 // the records writing the ObjectImage and the listing.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "assembler/assembler_internal.h"
-#include "frame/fatal_exit.h"
 
 namespace morva {
 namespace {
@@ -14,43 +15,45 @@ namespace {
 constexpr uint8_t kEndOfFile = 0x1A;
 
 // Returns a new buffer of `size` bytes, or ends the program with `message`.
-std::unique_ptr<uint8_t[]> AllocateOrExit(Frame& frame, size_t size, Message message) {
+std::unique_ptr<uint8_t[]> AllocateOrExit(const Assembly& assembly, size_t size, Message message) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
-  if (!buffer) AssemblerFatalExit(frame, message);
+  if (!buffer) AssemblerFatalExit(assembly, message);
   return buffer;
 }
 
 // Obtains the buffers kept for the whole run; a missing one ends the program.
-void SetUp(Frame& frame, AssemblerState& state) {
+void SetUp(Assembly& assembly) {
+  AssemblerState& state = assembly.state;
   // Only the bytes of the ranges are ever read, so the address space is not cleared.
-  state.object_memory = AllocateOrExit(frame, kAddressSpaceSize, Message::kNoMemory101);
-  state.blocks[0] = AllocateOrExit(frame, kFirstBlockSize, Message::kNoMemory102);
+  state.object_memory = AllocateOrExit(assembly, kAddressSpaceSize, Message::kNoMemory101);
+  state.blocks[0] = AllocateOrExit(assembly, kFirstBlockSize, Message::kNoMemory102);
   state.block_sizes[0] = kFirstBlockSize;
   state.blocks[0][0] = kLineFeed;
-  state.label_names = AllocateOrExit(frame, kLabelNameBufferSize, Message::kNoMemory103);
+  state.label_names = AllocateOrExit(assembly, kLabelNameBufferSize, Message::kNoMemory103);
   state.set_up_done = true;
 }
 
 // Closes the current block when the records have passed its soft limit and opens the
 // next; the last block is filled up to its end.
 void CheckBlock(Assembly& assembly) {
-  AssemblerState& state = assembly.state;
-  if (state.record_write > state.soft_limit + kBlockOverrunMargin)
-    AssemblerFatalExit(assembly.frame, Message::kSystemIntegrity);
-  if (state.record_write <= state.soft_limit || state.block_index == kRecordBlockCount - 1) return;
-  state.block_end[state.block_index] = state.record_write;
-  OpenBlock(assembly, state.block_index + 1);
+  PassState& pass = assembly.pass;
+  if (pass.record_write > pass.soft_limit + kBlockOverrunMargin)
+    AssemblerFatalExit(assembly, Message::kSystemIntegrity);
+  if (pass.record_write <= pass.soft_limit || pass.block_index == kRecordBlockCount - 1) return;
+  pass.block_end[pass.block_index] = pass.record_write;
+  OpenBlock(assembly, pass.block_index + 1);
 }
 
 // Reads every line of the main text and of the texts it includes. Returns false when
 // the records did not fit the blocks (the error is then reported and the pass ends).
 bool RunPass1(Assembly& assembly) {
   AssemblerState& state = assembly.state;
-  const uint8_t* main_text = state.text_position;
+  PassState& pass = assembly.pass;
+  const uint8_t* main_text = pass.text_position;
   for (;;) {
-    if (state.text_position >= state.text_end) {
-      if (state.include_depth == 0) break;
-      state.statement_error = kErrorNone;
+    if (pass.text_position >= pass.text_end) {
+      if (pass.include_depth == 0) break;
+      pass.statement_error = kErrorNone;
       EndInclude(assembly);
       if (state.blocks_exhausted) {
         ReportError(assembly);
@@ -58,33 +61,33 @@ bool RunPass1(Assembly& assembly) {
       }
       continue;
     }
-    if (state.note_line_starts && state.include_depth == 0)
-      state.main_line_starts.push_back(static_cast<uint32_t>(state.text_position - main_text));
-    state.statement_error = kErrorNone;
-    state.include_opened = false;
-    const uint32_t counter_before = state.location_counter;
-    const uint8_t first = *state.text_position;
+    if (state.note_line_starts && pass.include_depth == 0)
+      state.main_line_starts.push_back(static_cast<uint32_t>(pass.text_position - main_text));
+    pass.statement_error = kErrorNone;
+    pass.include_opened = false;
+    const uint32_t counter_before = pass.location_counter;
+    const uint8_t first = *pass.text_position;
     if (first == '*' || first == kCarriageReturn || first == kLineFeed || first == kEndOfFile) {
       // A comment or an empty line.
     } else if (first == '$') {
-      IncludeFile(assembly, state.text_position + 1);
+      IncludeFile(assembly, pass.text_position + 1);
     } else {
       AssembleStatement(assembly);
     }
     // A statement that would place a byte beyond $FFFF; the counter stops at the end.
-    if (state.location_counter > kAddressSpaceSize && state.location_counter > counter_before) {
-      SetError(state, kErrorBeyondAddressSpace);
-      state.location_counter = kAddressSpaceSize;
+    if (pass.location_counter > kAddressSpaceSize && pass.location_counter > counter_before) {
+      SetError(pass, kErrorBeyondAddressSpace);
+      pass.location_counter = kAddressSpaceSize;
     }
     // An opened include goes on at once with its first line.
-    if (state.include_opened && !state.blocks_exhausted) continue;
-    if (state.statement_error != 0) ReportError(assembly);
+    if (pass.include_opened && !state.blocks_exhausted) continue;
+    if (pass.statement_error != 0) ReportError(assembly);
     if (state.blocks_exhausted) break;
-    state.text_position = NextLine(state.text_position, state.text_end);
-    ++state.line_number;
+    pass.text_position = NextLine(pass.text_position, pass.text_end);
+    ++pass.line_number;
     CheckBlock(assembly);
   }
-  state.block_end[state.block_index] = state.record_write;
+  pass.block_end[pass.block_index] = pass.record_write;
   return !state.blocks_exhausted;
 }
 
@@ -103,7 +106,7 @@ const uint8_t* WritePairs(Assembly& assembly, const uint8_t* position) {
 // Evaluates the expression after the blank at `position`; returns false on error.
 bool EvaluateRecordOperand(Assembly& assembly, const uint8_t* position) {
   if (*position == ' ') ++position;
-  assembly.state.expression_position = position;
+  assembly.pass.expression_position = position;
   return EvaluateExpression(assembly);
 }
 
@@ -111,11 +114,11 @@ bool EvaluateRecordOperand(Assembly& assembly, const uint8_t* position) {
 // letters an 8-bit operand. A failed operand still takes its bytes (as zeros), so
 // that the image stays in step with the addresses of pass 1.
 void HandleCodeRecord(Assembly& assembly, const uint8_t* letter) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const uint8_t* position = WritePairs(assembly, letter + 1);
   if (*letter == 'o') return;
   const bool ok = EvaluateRecordOperand(assembly, position);
-  const uint16_t value = ok ? state.expression_value : 0;
+  const uint16_t value = ok ? pass.expression_value : 0;
   if (*letter == 'k') EmitByte(assembly, static_cast<uint8_t>(value >> 8));
   EmitByte(assembly, static_cast<uint8_t>(value));
 }
@@ -123,16 +126,16 @@ void HandleCodeRecord(Assembly& assembly, const uint8_t* letter) {
 // Pass 2 of a relative record: the bytes, then the offset to the target from the
 // address after the instruction.
 void HandleRelativeRecord(Assembly& assembly, const uint8_t* letter) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const uint8_t* position = WritePairs(assembly, letter + 1);
   uint8_t offset_byte = 0;
   if (EvaluateRecordOperand(assembly, position)) {
     const uint16_t offset =
-        static_cast<uint16_t>(state.expression_value - (state.location_counter + 1));
+        static_cast<uint16_t>(pass.expression_value - (pass.location_counter + 1));
     if (offset <= 127 || offset >= 65408)
       offset_byte = static_cast<uint8_t>(offset);
     else
-      SetError(state, kErrorBranchRange);
+      SetError(pass, kErrorBranchRange);
   }
   EmitByte(assembly, offset_byte);
 }
@@ -141,27 +144,29 @@ void HandleRelativeRecord(Assembly& assembly, const uint8_t* letter) {
 // bytes placed.
 int RunPass2(Assembly& assembly) {
   AssemblerState& state = assembly.state;
-  state.pass = 2;
+  PassState& pass = assembly.pass;
+  pass.number = 2;
+  state.last_pass = 2;
   StartListing(assembly);
   state.ranges.clear();
   state.placed_bytes = 0;
-  state.record_bytes = 0;
-  state.location_counter = 0;
-  state.reading_name.clear();
-  state.previous_record_line = 0;
-  state.previous_record_address = 0;
-  for (int block_index = 0; block_index <= state.block_index; ++block_index) {
+  pass.record_bytes = 0;
+  pass.location_counter = 0;
+  pass.reading_name.clear();
+  pass.previous_record_line = 0;
+  pass.previous_record_address = 0;
+  for (int block_index = 0; block_index <= pass.block_index; ++block_index) {
     const uint8_t* block = state.blocks[block_index].get();
-    const uint8_t* end = block + state.block_end[block_index];
+    const uint8_t* end = block + pass.block_end[block_index];
     const uint8_t* record = block + 1;
     while (record + kRecordLineNumberSize + 1 <= end) {
-      state.statement_error = kErrorNone;
+      pass.statement_error = kErrorNone;
       ListingStep(assembly);
       uint32_t line_number = 0;
       for (size_t i = 0; i < kRecordLineNumberSize; ++i)
         line_number |= static_cast<uint32_t>(record[i]) << (8 * i);
-      state.line_number = line_number;
-      state.record_address = static_cast<uint16_t>(state.location_counter);
+      pass.line_number = line_number;
+      pass.record_address = static_cast<uint16_t>(pass.location_counter);
       const uint8_t* letter = record + kRecordLineNumberSize;
       if (*letter == 'r')
         HandleRelativeRecord(assembly, letter);
@@ -170,10 +175,10 @@ int RunPass2(Assembly& assembly) {
       else if (*letter >= 'a')
         HandleDirectiveRecord(assembly, letter, end);
       else
-        SetError(state, kErrorRecord);
-      if (state.statement_error != 0) ReportError(assembly);
-      state.previous_record_line = state.line_number;
-      state.previous_record_address = state.record_address;
+        SetError(pass, kErrorRecord);
+      if (pass.statement_error != 0) ReportError(assembly);
+      pass.previous_record_line = pass.line_number;
+      pass.previous_record_address = pass.record_address;
       // Every record ends with its line feed; the search starts after the binary line
       // number, which may itself hold the value of a line feed.
       const uint8_t* next = letter;
@@ -214,57 +219,62 @@ const uint8_t* TokenEnd(const uint8_t* position) {
   return position;
 }
 
-[[noreturn]] void AssemblerFatalExit(Frame& frame, Message message) {
-  FatalExit(frame, message);
+[[noreturn]] void AssemblerFatalExit(const Assembly& assembly, Message message) {
+  if (assembly.world.fatal_exit) assembly.world.fatal_exit(message);
+  // The fatal exit never comes back; should one break that promise, end here anyway.
+  std::abort();
 }
 
-int AssembleText(Frame& frame, AssemblerState& state, const uint8_t* text, size_t length) {
-  if (!state.set_up_done) SetUp(frame, state);
+AssemblyResult AssembleText(const AssemblerWorld& world, AssemblerState& state, const uint8_t* text,
+                            size_t length) {
   std::span<uint8_t> listing;
   if (state.own_listing_size > 0) {
     state.listing_buffer.resize(state.own_listing_size);
     listing = std::span<uint8_t>(state.listing_buffer);
   } else if (state.listing_enabled) {
-    listing = std::span<uint8_t>(frame.work_area.ListingArea(), kListingAreaSize);
+    listing = world.listing;
   }
-  Assembly assembly{frame, state, listing,
-                    std::span<uint8_t>(frame.work_area.IncludeCache(), kIncludeCacheSize)};
+  Assembly assembly{state, world, listing, world.include_cache, PassState{}};
+  if (!state.set_up_done) SetUp(assembly);
+  PassState& pass = assembly.pass;
 
   // The text is read from a copy that ends in two line feeds, so that the search for
   // the end of the last line stops inside it.
   if (state.text_ends_in_line_feeds) {
-    state.text_position = text;
+    pass.text_position = text;
   } else {
     state.main_text.assign(text, text + length);
     state.main_text.push_back(kLineFeed);
     state.main_text.push_back(kLineFeed);
-    state.text_position = state.main_text.data();
+    pass.text_position = state.main_text.data();
   }
-  state.text_end = state.text_position + length;
+  pass.text_end = pass.text_position + length;
 
-  state.pass = 1;
-  state.line_number = 0;
+  state.last_pass = 1;
   state.error_count = 0;
   state.errors.clear();
   state.blocks_exhausted = false;
-  state.location_counter = 0;
   ResetSymbols(state);
-  state.block_end = {};
   OpenBlock(assembly, 0);
-  state.last_record_is_reserve = false;
-  state.origin_pending = false;
-  state.include_depth = 0;
-  state.reading_name.clear();
   state.main_line_starts.clear();
 
-  if (!RunPass1(assembly)) return 0;
-  if (state.error_count != 0) return 0;
-  return RunPass2(assembly);
+  int placed = 0;
+  if (RunPass1(assembly) && state.error_count == 0) placed = RunPass2(assembly);
+  return {placed, state.errors};
 }
 
-std::span<const uint8_t> AssemblerListing(Frame& frame, const AssemblerState& state) {
+AssemblerWorld WorkAreaWorld(WorkArea& work_area, std::function<void(Message)> fatal_exit) {
+  // A ListingArea that could not be obtained holds no listing (start-up ends the
+  // program before that can happen).
+  uint8_t* listing = work_area.ListingArea();
+  return {std::span<uint8_t>(listing, listing != nullptr ? kListingAreaSize : 0),
+          std::span<uint8_t>(work_area.IncludeCache(), kIncludeCacheSize), std::move(fatal_exit)};
+}
+
+std::span<const uint8_t> AssemblerListing(const AssemblerWorld& world,
+                                          const AssemblerState& state) {
   if (state.own_listing_size > 0) return state.listing_buffer;
-  return std::span<const uint8_t>(frame.work_area.ListingArea(), kListingAreaSize);
+  return world.listing;
 }
 
 std::span<const uint8_t> ObjectImageBytes(const AssemblerState& state) {

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "assembler/assembler_internal.h"
-#include "frame/fatal_exit.h"
 
 namespace morva {
 namespace {
@@ -18,34 +17,35 @@ namespace {
 // there is no next block (the error is then set).
 bool MoveRecordToNextBlock(Assembly& assembly) {
   AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   if (state.blocks_exhausted) return false;
-  if (state.block_index == kRecordBlockCount - 1) {
-    if (state.record_start == 1) {
+  if (pass.block_index == kRecordBlockCount - 1) {
+    if (pass.record_start == 1) {
       // No block holds this record: the line is refused and its part dropped, so
       // that the lines after it are still checked.
-      SetError(state, kErrorLineTooLong);
-      state.record_write = state.record_start;
+      SetError(pass, kErrorLineTooLong);
+      pass.record_write = pass.record_start;
     } else {
-      SetError(state, kErrorRecordsFull);
+      SetError(pass, kErrorRecordsFull);
       state.blocks_exhausted = true;
     }
     return false;
   }
   const uint8_t* old_block = CurrentBlock(assembly);
-  const int old_index = state.block_index;
-  const size_t start = state.record_start;
-  const size_t length = state.record_write - start;
-  state.block_end[old_index] = start;
+  const int old_index = pass.block_index;
+  const size_t start = pass.record_start;
+  const size_t length = pass.record_write - start;
+  pass.block_end[old_index] = start;
   OpenBlock(assembly, old_index + 1);
   std::memcpy(CurrentBlock(assembly) + 1, old_block + start, length);
-  state.record_write = 1 + length;
-  state.record_start = 1;
+  pass.record_write = 1 + length;
+  pass.record_start = 1;
   // The "a" record that a later RMB extends may be the one that moved.
-  if (state.last_record_is_reserve && state.reserve_block == old_index &&
-      state.reserve_record_start == start) {
-    state.reserve_block = state.block_index;
-    state.reserve_number_offset = state.reserve_number_offset - start + 1;
-    state.reserve_record_start = 1;
+  if (pass.last_record_is_reserve && pass.reserve_block == old_index &&
+      pass.reserve_record_start == start) {
+    pass.reserve_block = pass.block_index;
+    pass.reserve_number_offset = pass.reserve_number_offset - start + 1;
+    pass.reserve_record_start = 1;
   }
   return true;
 }
@@ -53,60 +53,60 @@ bool MoveRecordToNextBlock(Assembly& assembly) {
 }  // namespace
 
 uint8_t* CurrentBlock(Assembly& assembly) {
-  return assembly.state.blocks[assembly.state.block_index].get();
+  return assembly.state.blocks[assembly.pass.block_index].get();
 }
 
 void OpenBlock(Assembly& assembly, int index) {
   AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const size_t size = index == 0 ? kFirstBlockSize : state.extra_block_size;
   // Blocks are kept for later assemblies, so repeated large ones need no more memory.
   if (!state.blocks[index] || state.block_sizes[index] != size) {
     state.blocks[index].reset(new (std::nothrow) uint8_t[size]);
     if (!state.blocks[index])
-      AssemblerFatalExit(assembly.frame,
-                         index == 0 ? Message::kNoMemory102 : Message::kNoMemory104);
+      AssemblerFatalExit(assembly, index == 0 ? Message::kNoMemory102 : Message::kNoMemory104);
     state.block_sizes[index] = size;
   }
-  state.block_index = index;
-  state.current_block = state.blocks[index].get();
+  pass.block_index = index;
+  pass.current_block = state.blocks[index].get();
   if (index > state.extra_blocks) state.extra_blocks = index;
   state.blocks[index][0] = kLineFeed;
-  state.record_write = 1;
-  state.record_start = 1;
-  state.soft_limit = 1 + (index == 0 ? kFirstBlockSoftLimit : size - 1 - kBlockOverrunMargin);
-  state.hard_limit = std::min(state.soft_limit + kBlockOverrunMargin, size);
+  pass.record_write = 1;
+  pass.record_start = 1;
+  pass.soft_limit = 1 + (index == 0 ? kFirstBlockSoftLimit : size - 1 - kBlockOverrunMargin);
+  pass.hard_limit = std::min(pass.soft_limit + kBlockOverrunMargin, size);
 }
 
 void AppendRecordByteAtLimit(Assembly& assembly, uint8_t byte) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   // A record larger than the next block too is moved on once more, or refused.
-  while (state.record_write >= state.hard_limit)
+  while (pass.record_write >= pass.hard_limit)
     if (!MoveRecordToNextBlock(assembly)) return;
-  state.current_block[state.record_write++] = byte;
+  pass.current_block[pass.record_write++] = byte;
 }
 
 void BeginRecordForLine(Assembly& assembly, char letter, uint32_t line_number) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   // Bytes after an origin that pass 2 does not know of (ORG below $100, RMB below
   // $200) tell it their address first, so both passes count the same addresses. The
   // record carries the line that moved the counter, where an overlap is reported.
-  if (state.origin_pending && letter != 'b' && letter != 'c') {
-    state.origin_pending = false;
+  if (pass.origin_pending && letter != 'b' && letter != 'c') {
+    pass.origin_pending = false;
     char address[12];
-    std::snprintf(address, sizeof address, "$%04x", static_cast<unsigned>(state.location_counter));
-    BeginRecordForLine(assembly, 'b', state.origin_line);
+    std::snprintf(address, sizeof address, "$%04x", static_cast<unsigned>(pass.location_counter));
+    BeginRecordForLine(assembly, 'b', pass.origin_line);
     AppendRecordText(assembly, address);
     EndRecord(assembly);
   }
-  state.last_record_is_reserve = false;
-  state.record_start = state.record_write;
+  pass.last_record_is_reserve = false;
+  pass.record_start = pass.record_write;
   for (size_t i = 0; i < kRecordLineNumberSize; ++i)
     AppendRecordByte(assembly, static_cast<uint8_t>(line_number >> (8 * i)));
   AppendRecordByte(assembly, static_cast<uint8_t>(letter));
 }
 
 void BeginRecord(Assembly& assembly, char letter) {
-  BeginRecordForLine(assembly, letter, assembly.state.line_number);
+  BeginRecordForLine(assembly, letter, assembly.pass.line_number);
 }
 
 void AppendRecordText(Assembly& assembly, std::string_view text) {
@@ -115,11 +115,11 @@ void AppendRecordText(Assembly& assembly, std::string_view text) {
 }
 
 void AppendRecordSpan(Assembly& assembly, const uint8_t* begin, const uint8_t* end) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const size_t length = static_cast<size_t>(end - begin);
-  if (state.record_write + length <= state.hard_limit) {
-    std::memcpy(state.current_block + state.record_write, begin, length);
-    state.record_write += length;
+  if (pass.record_write + length <= pass.hard_limit) {
+    std::memcpy(pass.current_block + pass.record_write, begin, length);
+    pass.record_write += length;
     return;
   }
   for (const uint8_t* position = begin; position < end; ++position)

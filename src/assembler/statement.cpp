@@ -30,7 +30,7 @@ void WriteKnownInstruction(Assembly& assembly, const OpcodeField& field, const u
   AppendOpcodePairs(assembly, field);
   for (unsigned i = 0; i < count; ++i) AppendHexPair(assembly, operand[i]);
   EndRecord(assembly);
-  assembly.state.location_counter += OpcodeLength(field) + count;
+  assembly.pass.location_counter += OpcodeLength(field) + count;
 }
 
 // Writes the "r" record of a relative branch; the target is evaluated in pass 2.
@@ -41,16 +41,16 @@ void EncodeRelative(Assembly& assembly, const OpcodeRow& row, const uint8_t* ope
   AppendRecordByte(assembly, ' ');
   AppendRecordSpan(assembly, operand, token_end);
   EndRecord(assembly);
-  assembly.state.location_counter += 2;
-  assembly.state.text_position = token_end;
+  assembly.pass.location_counter += 2;
+  assembly.pass.text_position = token_end;
 }
 
 // Writes the "i" or "k" record of an immediate operand; `operand` is at the "#".
 void EncodeImmediate(Assembly& assembly, const OpcodeRow& row, const uint8_t* operand) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const char letter = row.mode_string[0];
   if (letter != 'i' && letter != 'k') {
-    SetError(state, kErrorNoImmediateMode);
+    SetError(pass, kErrorNoImmediateMode);
     return;
   }
   const uint8_t* begin = operand + 1;
@@ -64,70 +64,70 @@ void EncodeImmediate(Assembly& assembly, const OpcodeRow& row, const uint8_t* op
   AppendRecordByte(assembly, ' ');
   AppendRecordSpan(assembly, begin, end);
   EndRecord(assembly);
-  state.location_counter += OpcodeLength(field) + 1 + (letter == 'k' ? 1 : 0);
-  state.text_position = end;
+  pass.location_counter += OpcodeLength(field) + 1 + (letter == 'k' ? 1 : 0);
+  pass.text_position = end;
 }
 
 // Evaluates a direct, extended or indexed operand in its restricted form: terms joined
 // by "+" and "-" only, optionally followed by ",X" or ",Y". Returns false on error.
 bool EvaluateRestrictedOperand(Assembly& assembly, const uint8_t* operand,
                                const uint8_t* token_end) {
-  AssemblerState& state = assembly.state;
-  state.undefined = false;
-  state.force_extended = false;
-  state.expression_position = operand;
+  PassState& pass = assembly.pass;
+  pass.undefined = false;
+  pass.force_extended = false;
+  pass.expression_position = operand;
   if (!EvaluateTerm(assembly)) return false;
-  uint16_t value = state.term_value;
-  while (state.after_term < token_end) {
-    const uint8_t character = *state.after_term;
+  uint16_t value = pass.term_value;
+  while (pass.after_term < token_end) {
+    const uint8_t character = *pass.after_term;
     if (character == '+' || character == '-') {
-      state.expression_position = state.after_term + 1;
+      pass.expression_position = pass.after_term + 1;
       if (!EvaluateTerm(assembly)) return false;
-      value = static_cast<uint16_t>(character == '+' ? value + state.term_value
-                                                     : value - state.term_value);
+      value = static_cast<uint16_t>(character == '+' ? value + pass.term_value
+                                                     : value - pass.term_value);
     } else if (character == ',') {
-      const uint8_t index = state.after_term[1];
+      const uint8_t index = pass.after_term[1];
       const bool x = IsIndexLetter(index, 'X');
       const bool y = IsIndexLetter(index, 'Y');
       if (!x && !y) {
-        SetError(state, kErrorSyntax);
+        SetError(pass, kErrorSyntax);
         return false;
       }
-      if (state.x_mark || state.y_mark) {
-        SetError(state, kErrorIndexedOperand);
+      if (pass.x_mark || pass.y_mark) {
+        SetError(pass, kErrorIndexedOperand);
         return false;
       }
-      state.x_mark = x;
-      state.y_mark = y;
-      state.after_term += 2;
+      pass.x_mark = x;
+      pass.y_mark = y;
+      pass.after_term += 2;
       break;
     } else {
-      SetError(state, kErrorSyntax);
+      SetError(pass, kErrorSyntax);
       return false;
     }
   }
-  if (state.after_term != token_end) {
-    SetError(state, kErrorSyntax);
+  if (pass.after_term != token_end) {
+    SetError(pass, kErrorSyntax);
     return false;
   }
-  state.expression_value = value;
+  pass.expression_value = value;
   return true;
 }
 
 // Encodes an instruction with a direct, extended or indexed operand: the first mode
 // letter that fits the operand decides.
 void EncodeAddressed(Assembly& assembly, const OpcodeRow& row, const uint8_t* operand) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const uint8_t* token_end = TokenEnd(operand);
-  state.text_position = token_end;
+  pass.text_position = token_end;
   if (!EvaluateRestrictedOperand(assembly, operand, token_end)) return;
-  const uint16_t value = state.expression_value;
-  const bool indexed = state.x_mark || state.y_mark;
+  const uint16_t value = pass.expression_value;
+  const bool indexed = pass.x_mark || pass.y_mark;
   for (unsigned position = 0; position < kModeStringSize && row.mode_string[position]; ++position) {
     const OpcodeField& field = row.fields[position];
     switch (row.mode_string[position]) {
       case 'd':
-        if (indexed || state.undefined || state.force_extended || value >= 0x100) continue;
+        if (indexed || pass.undefined || pass.force_extended || value >= 0x100) continue;
         {
           const uint8_t operand_bytes[1] = {static_cast<uint8_t>(value)};
           WriteKnownInstruction(assembly, field, operand_bytes, 1);
@@ -135,13 +135,13 @@ void EncodeAddressed(Assembly& assembly, const OpcodeRow& row, const uint8_t* op
         return;
       case 'e':
         if (indexed) continue;
-        if (state.undefined) {
+        if (pass.undefined) {
           BeginRecord(assembly, 'k');
           AppendOpcodePairs(assembly, field);
           AppendRecordByte(assembly, ' ');
           AppendRecordSpan(assembly, operand, token_end);
           EndRecord(assembly);
-          state.location_counter += OpcodeLength(field) + 2;
+          pass.location_counter += OpcodeLength(field) + 2;
         } else {
           const uint8_t operand_bytes[2] = {static_cast<uint8_t>(value >> 8),
                                             static_cast<uint8_t>(value)};
@@ -150,9 +150,9 @@ void EncodeAddressed(Assembly& assembly, const OpcodeRow& row, const uint8_t* op
         return;
       case 'x':
       case 'y':
-        if (row.mode_string[position] == 'x' ? !state.x_mark : !state.y_mark) continue;
-        if (state.undefined || value > 0xFF) {
-          SetError(state, kErrorIndexedOperand);
+        if (row.mode_string[position] == 'x' ? !pass.x_mark : !pass.y_mark) continue;
+        if (pass.undefined || value > 0xFF) {
+          SetError(pass, kErrorIndexedOperand);
           return;
         }
         {
@@ -164,40 +164,40 @@ void EncodeAddressed(Assembly& assembly, const OpcodeRow& row, const uint8_t* op
         continue;
     }
   }
-  SetError(state, kErrorSyntax);
+  SetError(pass, kErrorSyntax);
 }
 
 // Encodes BSET and BCLR ("s") and BRSET and BRCLR ("s2"):
 // address "," ["X," | "Y,"] "#" mask [separator target].
 void EncodeBitInstruction(Assembly& assembly, const OpcodeRow& row, const uint8_t* operand) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const bool branch = row.mode_string[1] == '2';
-  state.expression_position = operand;
+  pass.expression_position = operand;
   if (!EvaluateExpression(assembly)) return;
-  if (state.undefined) return SetError(state, kErrorLabelNotFound);
+  if (pass.undefined) return SetError(pass, kErrorLabelNotFound);
   // A bare register name is no address.
-  if (state.x_mark || state.y_mark) return SetError(state, kErrorSyntax);
-  const uint16_t address = state.expression_value;
-  const uint8_t* position = state.after_term;
-  if (*position != ',') return SetError(state, kErrorBitOperandExpected);
+  if (pass.x_mark || pass.y_mark) return SetError(pass, kErrorSyntax);
+  const uint16_t address = pass.expression_value;
+  const uint8_t* position = pass.after_term;
+  if (*position != ',') return SetError(pass, kErrorBitOperandExpected);
   ++position;
   unsigned field_index = 0;
   if (IsIndexLetter(*position, 'X') || IsIndexLetter(*position, 'Y')) {
     field_index = IsIndexLetter(*position, 'X') ? 1 : 2;
     ++position;
-    if (*position != ',') return SetError(state, kErrorBitOperandExpected);
+    if (*position != ',') return SetError(pass, kErrorBitOperandExpected);
     ++position;
     if (IsIndexLetter(*position, 'X') || IsIndexLetter(*position, 'Y'))
-      return SetError(state, kErrorBitInstruction);
+      return SetError(pass, kErrorBitInstruction);
   }
   if (*position != '#')
-    return SetError(state, branch ? kErrorBitInstruction : kErrorBitOperandExpected);
-  state.expression_position = position + 1;
+    return SetError(pass, branch ? kErrorBitInstruction : kErrorBitOperandExpected);
+  pass.expression_position = position + 1;
   if (!EvaluateExpression(assembly)) return;
-  if (state.undefined) return SetError(state, kErrorLabelNotFound);
-  const uint16_t mask = state.expression_value;
+  if (pass.undefined) return SetError(pass, kErrorLabelNotFound);
+  const uint16_t mask = pass.expression_value;
   // Wider values would not fit the one byte that pass 1 counted for them.
-  if (address > 0xFF || mask > 0xFF) return SetError(state, kErrorValueAboveByte);
+  if (address > 0xFF || mask > 0xFF) return SetError(pass, kErrorValueAboveByte);
   const OpcodeField& field = row.fields[field_index];
   if (!branch) {
     BeginRecord(assembly, 'o');
@@ -205,16 +205,16 @@ void EncodeBitInstruction(Assembly& assembly, const OpcodeRow& row, const uint8_
     AppendLowerHexPair(assembly, static_cast<uint8_t>(address));
     AppendLowerHexPair(assembly, static_cast<uint8_t>(mask));
     EndRecord(assembly);
-    state.location_counter += OpcodeLength(field) + 2;
-    state.text_position = state.after_term;
+    pass.location_counter += OpcodeLength(field) + 2;
+    pass.text_position = pass.after_term;
     return;
   }
-  position = state.after_term;
+  position = pass.after_term;
   // The separator may be any character, but not the line's end.
-  if (*position == kLineFeed) return SetError(state, kErrorArithmetic);
+  if (*position == kLineFeed) return SetError(pass, kErrorArithmetic);
   ++position;
   const uint8_t* target_end = TokenEnd(position);
-  if (target_end == position) return SetError(state, kErrorArithmetic);
+  if (target_end == position) return SetError(pass, kErrorArithmetic);
   BeginRecord(assembly, 'r');
   AppendOpcodePairs(assembly, field);
   AppendHexPair(assembly, static_cast<uint8_t>(address));
@@ -222,21 +222,21 @@ void EncodeBitInstruction(Assembly& assembly, const OpcodeRow& row, const uint8_
   AppendRecordByte(assembly, ' ');
   AppendRecordSpan(assembly, position, target_end);
   EndRecord(assembly);
-  state.location_counter += OpcodeLength(field) + 3;
-  state.text_position = target_end;
+  pass.location_counter += OpcodeLength(field) + 3;
+  pass.text_position = target_end;
 }
 
 // Encodes the instruction of OpcodeTable row `row_index`, its operand field at `position`.
 void EncodeInstruction(Assembly& assembly, int row_index, const uint8_t* position) {
-  AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const OpcodeRow& row = OpcodeTable[row_index];
   if (row.mode_string[0] == 'h') {
     WriteKnownInstruction(assembly, row.fields[0], nullptr, 0);
     return;
   }
   while (*position <= 0x21 && *position != kLineFeed) ++position;
-  state.text_position = position;
-  if (*position == kLineFeed) return SetError(state, kErrorArithmetic);
+  pass.text_position = position;
+  if (*position == kLineFeed) return SetError(pass, kErrorArithmetic);
   if (row.mode_string[0] == 'r') return EncodeRelative(assembly, row, position);
   if (*position == '#') return EncodeImmediate(assembly, row, position);
   if (row.mode_string[0] == 's') return EncodeBitInstruction(assembly, row, position);
@@ -246,21 +246,21 @@ void EncodeInstruction(Assembly& assembly, int row_index, const uint8_t* positio
 }  // namespace
 
 void AssembleStatement(Assembly& assembly) {
-  AssemblerState& state = assembly.state;
-  state.line_label = -1;
-  const uint8_t* position = state.text_position;
+  PassState& pass = assembly.pass;
+  pass.line_label = -1;
+  const uint8_t* position = pass.text_position;
   if (*position >= '0') {
     position = DefineLabel(assembly, position);
     if (position == nullptr) return;
   }
   while (*position <= 0x21 && *position != kLineFeed) ++position;
-  state.text_position = position;
+  pass.text_position = position;
   if (*position == kLineFeed) return;
-  position = FoldMnemonic(state, position);
-  state.text_position = position;
-  const int row = LookUpMnemonic(state);
+  position = FoldMnemonic(pass, position);
+  pass.text_position = position;
+  const int row = LookUpMnemonic(pass);
   if (row >= 0) return EncodeInstruction(assembly, row, position);
-  if (state.mnemonic_buffer[0] == '*') return;
+  if (pass.mnemonic_buffer[0] == '*') return;
   FindDirective(assembly, position);
 }
 

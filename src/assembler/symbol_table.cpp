@@ -47,23 +47,23 @@ void ResetSymbols(AssemblerState& state) {
   state.label_count = 0;
   state.bucket_first.fill(-1);
   state.label_names_end = 0;
-  state.line_label = -1;
 }
 
 const uint8_t* DefineLabel(Assembly& assembly, const uint8_t* position) {
   AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   if (state.label_count >= kLabelCapacity) {
-    SetError(state, kErrorTooManyLabels);
+    SetError(pass, kErrorTooManyLabels);
     return nullptr;
   }
   const uint8_t* end = NameEnd(position);
   const size_t length = static_cast<size_t>(end - position);
   if (state.label_names_end + length + 1 > kLabelNameBufferSize) {
-    SetError(state, kErrorNameBufferFull);
+    SetError(pass, kErrorNameBufferFull);
     return nullptr;
   }
   if (FindLabel(state, position, end) >= 0) {
-    SetError(state, kErrorDuplicatedLabel);
+    SetError(pass, kErrorDuplicatedLabel);
     return nullptr;
   }
   const int index = state.label_count++;
@@ -76,29 +76,30 @@ const uint8_t* DefineLabel(Assembly& assembly, const uint8_t* position) {
   const size_t bucket = Bucket(state.hash_words[index]);
   state.bucket_next[index] = state.bucket_first[bucket];
   state.bucket_first[bucket] = static_cast<int16_t>(index);
-  state.label_values[index] = static_cast<uint16_t>(state.location_counter);
-  state.line_label = index;
+  state.label_values[index] = static_cast<uint16_t>(pass.location_counter);
+  pass.line_label = index;
   return end;
 }
 
 const uint8_t* FindSymbol(Assembly& assembly, const uint8_t* position) {
   AssemblerState& state = assembly.state;
+  PassState& pass = assembly.pass;
   const uint8_t first = position[0];
   if ((first == 'X' || first == 'x' || first == 'Y' || first == 'y') && position[1] < '0') {
-    state.x_mark = first == 'X' || first == 'x';
-    state.y_mark = !state.x_mark;
-    state.term_value = 0;
+    pass.x_mark = first == 'X' || first == 'x';
+    pass.y_mark = !pass.x_mark;
+    pass.term_value = 0;
     return position + 1;
   }
   const uint8_t* end = NameEnd(position);
   const int index = FindLabel(state, position, end);
   if (index >= 0) {
-    state.term_value = state.label_values[index];
-  } else if (state.pass == 1) {
-    state.undefined = true;
-    state.term_value = 0;
+    pass.term_value = state.label_values[index];
+  } else if (pass.number == 1) {
+    pass.undefined = true;
+    pass.term_value = 0;
   } else {
-    SetError(state, kErrorLabelNotFound);
+    SetError(pass, kErrorLabelNotFound);
   }
   return end;
 }

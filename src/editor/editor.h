@@ -167,8 +167,12 @@ void ShowLinkLine(Frame& frame);
 // screen and first assembly. A file the hooks refuse is not opened: the name goes back
 // to the current document's, a notice says why, and the result is false.
 bool FileSetUp(Frame& frame, EditorState& state, AssemblerState& assembler, EditorHooks& hooks);
-// Wipes the INFO box and assembles the MainBuffer's text; stores the assembled length.
+// Wipes the INFO box, assembles the MainBuffer's text and shows the errors; stores the
+// assembled length.
 void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler);
+// Shows the first four errors in the INFO box ("Z:line text"), over what stands there
+// (info_box_errors.cpp).
+void ShowAssemblerErrors(Frame& frame, std::span<const AssemblerError> errors);
 // Go and step over start the program at once, so what a step leaves to the idle slots
 // happens here: a change still waiting for its assembly is assembled and the fresh
 // assembly downloaded, so that the chip runs what the listing shows. Returns false, with

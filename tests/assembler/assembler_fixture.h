@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "assembler/assembler.h"
+#include "frame/fatal_exit.h"
+#include "frame/frame.h"
 #include "platform/fake_console.h"
 
 namespace morva {
@@ -16,10 +18,16 @@ class AssemblerTest : public ::testing::Test {
  protected:
   AssemblerTest() : console_(clock_), frame_(console_, clock_) {}
 
-  // Assembles `source` and returns AssembleText's result.
+  // The WorkArea's areas and the fatal exit of the frame, as the editor gives them.
+  AssemblerWorld World() {
+    return WorkAreaWorld(frame_.work_area, [this](Message message) { FatalExit(frame_, message); });
+  }
+
+  // Assembles `source` and returns the number of bytes AssembleText placed.
   int Assemble(const std::string& source) {
-    return AssembleText(frame_, state_, reinterpret_cast<const uint8_t*>(source.data()),
-                        source.size());
+    return AssembleText(World(), state_, reinterpret_cast<const uint8_t*>(source.data()),
+                        source.size())
+        .placed_bytes;
   }
 
   // The ObjectImage as upper-case hexadecimal pairs separated by blanks.
@@ -36,7 +44,7 @@ class AssemblerTest : public ::testing::Test {
   // The listing lines up to the NUL that follows the last code line (all lines that
   // are not empty when there is no NUL); the NUL itself is shown as "<NUL>".
   std::vector<std::string> ListingLines() {
-    std::span<const uint8_t> area = AssemblerListing(frame_, state_);
+    std::span<const uint8_t> area = AssemblerListing(World(), state_);
     size_t end = 0;
     while (end < area.size() && area[end] != 0) ++end;
     const bool has_nul = end < area.size();

@@ -46,9 +46,9 @@ class GoldenFiles : public AssemblerTest {
     text << "\nerrors:\n";
     for (const AssemblerError& error : state_.errors)
       text << "  " << (error.file.empty() ? "" : error.file + " ") << "Z:" << error.line << " "
-           << ErrorTextUtf8(error.number) << " (" << error.number << ")\n";
+           << ErrorTextUtf8(error.number) << " (" << static_cast<int>(error.number) << ")\n";
     // Without pass 2 there is no listing to show.
-    if (state_.pass != 2) return text.str();
+    if (state_.last_pass != 2) return text.str();
     text << "listing:\n";
     for (const std::string& line : ListingLines()) text << "|" << line << "\n";
     return text.str();

@@ -58,12 +58,12 @@ TEST_F(AssemblerTest, the_largest_loadable_sources_fit_the_record_blocks) {
 
 TEST_F(AssemblerTest, records_beyond_the_blocks_are_reported_and_give_0) {
   ASSERT_EQ(Assemble(" ORG $B600\n NOP\n"), 1);
-  // More than the editor loads: the INFO box says which limit was reached.
+  // More than the editor loads: the error says which limit was reached (the INFO box
+  // shows it, tests/editor/info_box_errors_test.cpp).
   EXPECT_EQ(Assemble(Repeated("!ABY\n", 20000)), 0);
   ASSERT_EQ(state_.errors.size(), 1u);
   EXPECT_EQ(state_.errors[0].number, kErrorRecordsFull);
   EXPECT_TRUE(state_.blocks_exhausted);
-  EXPECT_EQ(CellCharacter(console_.Video().At(58, 20)), 'Z');
   EXPECT_EQ(ImageHex(), "01");
   // The blocks are kept and serve the next assembly.
   EXPECT_EQ(state_.extra_blocks, 2);
@@ -91,7 +91,7 @@ TEST_F(AssemblerTest, records_spanning_two_blocks_are_all_read) {
   std::string source = " ORG $B600\n";
   for (int line = 0; line < 900; ++line) source += " FCB 1,2,3,4,5,6,7,8,9,10\n";
   EXPECT_EQ(Assemble(source), 9000);
-  EXPECT_EQ(state_.block_index, 1);
+  EXPECT_EQ(state_.extra_blocks, 1);  // a fresh state: block 1 was opened, block 2 not
   EXPECT_EQ(Errors(), "");
   EXPECT_EQ(ObjectImageBytes(state_)[8999], 10);
 }

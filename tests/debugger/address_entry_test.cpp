@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "frame/fatal_exit.h"
+#include "frame/frame.h"
 #include "platform/fake_console.h"
 
 namespace morva {
@@ -20,7 +22,9 @@ class AddressEntryTest : public ::testing::Test {
         "BEEF    NOP\n"
         "Loop    BRA Loop\n"
         "COUNT   EQU $0040\n";
-    AssembleText(frame_, program_, reinterpret_cast<const uint8_t*>(source.data()), source.size());
+    AssembleText(
+        WorkAreaWorld(frame_.work_area, [this](Message message) { FatalExit(frame_, message); }),
+        program_, reinterpret_cast<const uint8_t*>(source.data()), source.size());
   }
 
   FakeClock clock_;
