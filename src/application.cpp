@@ -96,16 +96,13 @@ void Application::ResetTarget() {
   ResetCycleCounter();  // the chip starts again, and so does the count
 }
 int Application::StartGo(int current_line, GoKind kind, const std::vector<int>& breakpoint_lines) {
-  const int result = target_->StartGo(current_line, kind == GoKind::kStepOver, breakpoint_lines);
-  if (result == kGoStarted) {
-    // The talker cannot count a run's cycles; the total says so instead of going wrong.
-    MarkCyclesUnknown(debugger_.cycles);
-    if (frame_.InAssemblerLayout()) ShowCycleCaption(frame_, debugger_.cycles);
-  }
-  return result;
+  return target_->StartGo(current_line, kind == GoKind::kStepOver, breakpoint_lines);
 }
 int Application::PollGo() {
-  return target_->PollGo();
+  // At the stop the run's cycles are counted, or the total says they are not known.
+  const int result = target_->PollGo();
+  if (result != 0 && frame_.InAssemblerLayout()) ShowCycleCaption(frame_, debugger_.cycles);
+  return result;
 }
 void Application::StopGo() {
   target_->StopGo();

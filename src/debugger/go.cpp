@@ -78,6 +78,13 @@ int PushReturnStackOntoChip(Frame& frame, DebuggerState& state, TargetLink& link
   return 0;
 }
 
+// Whether the program's own SWI ends just before `address`: a listing line there holds one.
+bool ProgramSwiBefore(Frame& frame, uint16_t address) {
+  const int line = FindLine(Listing(frame), static_cast<uint16_t>(address - 1));
+  const auto at = line > 0 ? InstructionOnLine(frame, line) : std::nullopt;
+  return at && at->record.bytes[0] == kOpcodeSwi;
+}
+
 // Shows a notice from the message table; `address` fills its "%04X".
 void ShowGoNotice(Frame& frame, Message message, unsigned address = 0) {
   char text[96];
@@ -231,7 +238,20 @@ int PollGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link) {
                   [&](const PlantedBreakpoint& p) { return p.address == breakpoint_at; })) {
     stop = breakpoint_at;
   }
+  const bool at_breakpoint = stop == breakpoint_at;
+  // The timer notes lie in the go routine, which the next routine loaded overwrites.
+  RunTimer timer;
+  const bool timed = ReadRunTimer(frame, link, timer) == 0;
   RestoreBreakpoints(frame, go, link);
+  const StopEntry entry = at_breakpoint || ProgramSwiBefore(frame, StopReportPc(link))
+                              ? StopEntry::kSwi
+                              : StopEntry::kInterrupt;
+  const auto count = timed ? RunCycles(timer, entry) : std::nullopt;
+  if (count) {
+    CountRun(state.cycles, *count);
+  } else {
+    MarkCyclesUnknown(state.cycles);
+  }
   AcceptRegisterReply(frame, state, DecodeRegisterReply(link.last_reply));
   state.stack_pointer = link.last_sp;
   // The routines loaded with "L" have overwritten the talker's dump address.

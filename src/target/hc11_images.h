@@ -24,7 +24,16 @@ constexpr uint8_t kTalkerVersion = 2;        // what this talker answers to "V"
 // The talker's register frame after a restart ($00BD-$00C3) lies below the SCI
 // pseudo-vector at $00C4; the user's SP is then $00C3.
 constexpr uint16_t kTalkerFrameAfterRestart = 0x00BD;
-constexpr uint16_t kGoRoutineEnd = 0x009C;  // the go routine stays below the count byte
+// The go routine starts the program itself, so while it is resident the talker's count
+// byte and execute buffer are free: it may fill the load area.
+constexpr uint16_t kGoRoutineEnd = kLoadAreaEnd;
+// Where the PC writes the talker's page: the high byte of the go routine's last JMP,
+// the last byte but one.
+constexpr size_t kGoRoutinePageFromEnd = 2;
+// What the go routine notes of the free-running timer, over its start code: TCNT at the
+// start (high, low), TCNT at the stop, TFLG2 at the stop.
+constexpr uint16_t kGoTimerNotes = 0x0050;
+constexpr size_t kGoTimerNoteBytes = 5;
 
 std::span<const uint8_t> TalkerImage();
 std::span<const uint8_t> EepromLoaderImage();

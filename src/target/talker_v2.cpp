@@ -3,6 +3,7 @@
 // memory through routines loaded with "L", and starting and stopping the user's
 // program at full speed.
 #include <algorithm>
+#include <vector>
 
 #include "target/target.h"
 
@@ -13,7 +14,9 @@ namespace {
 constexpr uint16_t kLowEepromStart = 0xB600;
 constexpr uint16_t kLowEepromEnd = 0xB800;  // one past the last byte
 constexpr uint16_t kHighEepromStart = 0xF800;
-constexpr uint8_t kOpcodeJumpExtended = 0x7E;
+constexpr uint8_t kOpcodeDes = 0x34;
+constexpr size_t kTalkerFrameBytes = 7;  // CCR, A, B, X, Y
+constexpr uint16_t kTmsk2 = 0x1024;
 constexpr int kByteTimeoutTicks = 2;
 
 uint8_t Low(uint16_t value) {
@@ -174,15 +177,40 @@ int WriteMemory(Frame& frame, TargetLink& link, uint16_t address, std::span<cons
 }
 
 int StartProgram(Frame& frame, TargetLink& link, uint16_t address) {
-  if (LoadRoutine(frame, link, GoRoutineImage()) != 0) return 1;
-  const int port = frame.com_port;
-  const uint8_t start[] = {kCommandExecute, 3, kOpcodeJumpExtended, High(address), Low(address)};
-  SendBlock(link, port, start);
-  uint8_t byte = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (ReceiveByte(frame, link, port, byte, kByteTimeoutTicks) != 0) return 1;
-  }
+  const uint16_t talker = EepromStart(link);
+  if (talker == 0) return 1;
+  // The go routine starts the program with RTI. DES, DES (no flag changes) make room for
+  // the start address on the user's stack; then the talker's frame below it (CCR, A, B,
+  // X, Y) is written again in an interrupt frame's order, with B before A. Should the
+  // routine not load after that, A and B stay swapped for the next step: the chip has
+  // stopped answering, and F8 starts it afresh.
+  CommandRecord room;
+  room.count = 2;
+  room.bytes[0] = room.bytes[1] = kOpcodeDes;
+  if (ExecuteWithoutDump(frame, link, room) != 0) return 1;
+  const RegisterReply& r = link.last_reply;  // letter, CCR, A, B, X high, X low, Y high, Y low
+  const uint8_t stack_frame[] = {r[1], r[3], r[2],          r[4],        r[5],
+                                 r[6], r[7], High(address), Low(address)};
+  // The frame's last byte is at the user's SP.
+  const auto frame_start = static_cast<uint16_t>(link.last_sp - (kTalkerFrameBytes - 1));
+  if (WriteMemory(frame, link, frame_start, stack_frame) != 0) return 1;
+  const std::span<const uint8_t> image = GoRoutineImage();
+  std::vector<uint8_t> routine(image.begin(), image.end());
+  routine[routine.size() - kGoRoutinePageFromEnd] = High(talker);
+  if (LoadRoutine(frame, link, routine) != 0) return 1;
   link.stop_count = 0;
+  return 0;
+}
+
+int ReadRunTimer(Frame& frame, TargetLink& link, RunTimer& timer) {
+  std::array<uint8_t, kGoTimerNoteBytes> notes{};
+  uint8_t tmsk2[1] = {0};
+  if (ReadMemory(frame, link, kGoTimerNotes, notes) != 0) return 1;
+  if (ReadMemory(frame, link, kTmsk2, tmsk2) != 0) return 1;
+  timer.start = static_cast<uint16_t>(notes[0] << 8 | notes[1]);
+  timer.stop = static_cast<uint16_t>(notes[2] << 8 | notes[3]);
+  timer.tflg2 = notes[4];
+  timer.tmsk2 = tmsk2[0];
   return 0;
 }
 

@@ -53,8 +53,9 @@ constexpr size_t kMemoryBufferBytes = 80;
 //                        every later "I" reply carries that area
 //   "I", $80 + n, ... -> executes like "I"; the reply is the letter, the seven frame
 //                        bytes and the user's SP (high, low), without the dump
-// The go routine (loaded with "L") adds the stop report of a program run at full
-// speed: PC high, PC low, the seven frame bytes, SP high, SP low. Writing memory
+// The go routine (loaded with "L") starts the program itself and adds the stop report
+// of a program run at full speed: PC high, PC low, the seven frame bytes, SP high, SP
+// low. What it noted of the timer is read from its RAM after the stop. Writing memory
 // and the EEPROM stays with routines loaded with "L" (memory writer, EEPROM writer).
 // Budget: the talker's page holds 256 bytes; version 2 uses 254.
 constexpr uint8_t kCommandVersion = 'V';
@@ -243,9 +244,9 @@ int ReadMemory(Frame& frame, TargetLink& link, uint16_t address, std::span<uint8
 // routine could not be loaded, the chip stopped answering or a byte read back wrong.
 // At most 255 bytes; nothing is shown on screen.
 int WriteMemory(Frame& frame, TargetLink& link, uint16_t address, std::span<const uint8_t> bytes);
-// Loads the go routine and starts the user's program at the address with the user's
-// registers. Returns 0 once the start command is echoed (the stop report comes later),
-// or 1.
+// Puts the start address on the user's stack and loads the go routine, which starts the
+// user's program there with the user's registers. Returns 0 once the routine is echoed
+// (the stop report comes later), or 1 (also when the talker's page is not known).
 int StartProgram(Frame& frame, TargetLink& link, uint16_t address);
 // Takes in what has arrived of the stop report. Returns 1 while incomplete, 0 when
 // complete: then link.last_reply holds the registers (letter "N"), link.last_sp the SP.
@@ -254,6 +255,19 @@ int CollectStopReport(Frame& frame, TargetLink& link);
 uint16_t StopReportPc(const TargetLink& link);
 // Asks a running program to stop: one byte that raises the SCI interrupt.
 void RequestStop(Frame& frame, TargetLink& link);
+
+// What the go routine noted of the chip's free-running timer around a run: TCNT when the
+// program started and when it stopped, TFLG2 at the stop (TOF: the counter wrapped
+// since the start) and TMSK2 (its prescaler bits).
+struct RunTimer {
+  uint16_t start{0};
+  uint16_t stop{0};
+  uint8_t tflg2{0};
+  uint8_t tmsk2{0};
+};
+// Reads them after a stop, before any other routine is loaded over the go routine.
+// Returns 0, or 1 when the chip did not answer.
+int ReadRunTimer(Frame& frame, TargetLink& link, RunTimer& timer);
 
 // ---- EEPROM download ----------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "assembler/opcode_cycles.h"
@@ -93,6 +94,55 @@ TEST(CycleCounter, a_loop_adds_up_and_a_reset_starts_from_zero) {
   EXPECT_EQ(counter.last, 0u);
   CountStep(counter, 41);
   EXPECT_EQ(counter.total, 41u);
+}
+
+// A run at full speed: the timer's ticks between the go routine's two readings, less
+// its own cycles around the program (27 from the reading at the start to the program's
+// first instruction: LDD 5, STD 4, INS 3, INS 3, RTI 12; then SWI 14 or an interrupt's
+// 12, and the pseudo-vector's JMP 3, to the reading at the stop), times the prescaler;
+// unknown once TOF says the timer wrapped.
+TEST(CycleCounter, a_run_counts_the_timer_less_the_go_routines_own_cycles) {
+  struct Case {
+    const char* name;
+    RunTimer timer;
+    StopEntry entry;
+    std::optional<uint64_t> cycles;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"breakpoint", {0x0010, 0x0010 + 44 + 1002, 0x00, 0x00}, StopEntry::kSwi, 1002, true},
+      {"stop request", {0x0010, 0x0010 + 42 + 500, 0x00, 0x00}, StopEntry::kInterrupt, 500, true},
+      {"other flags", {0x0100, 0x0100 + 44, 0x40, 0xF0}, StopEntry::kSwi, 0, true},
+      {"wrapped", {0x0010, 0x0005, 0x80, 0x00}, StopEntry::kSwi, std::nullopt, true},
+      {"wrapped twice", {0x0010, 0x2000, 0xC0, 0x00}, StopEntry::kSwi, std::nullopt, true},
+      {"prescaled by 4", {0x0010, 0x0010 + 1000, 0x00, 0xF1}, StopEntry::kSwi, 4000 - 44, false},
+      {"prescaled by 16", {0x0010, 0x0010 + 1000, 0x00, 0x03}, StopEntry::kSwi, 16000 - 44, false},
+      {"shorter than the overhead", {0x0010, 0x0012, 0x00, 0x03}, StopEntry::kSwi, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<RunCount> count = RunCycles(c.timer, c.entry);
+    ASSERT_EQ(count.has_value(), c.cycles.has_value());
+    if (!count) continue;
+    EXPECT_EQ(count->cycles, *c.cycles);
+    EXPECT_EQ(count->exact, c.exact);
+  }
+}
+
+TEST(CycleCounter, a_run_adds_to_the_total_and_is_no_step) {
+  CycleCounter counter;
+  CountStep(counter, 5);
+  CountRun(counter, RunCount{1002, true});
+  EXPECT_EQ(counter.total, 1007u);
+  EXPECT_EQ(counter.last, 0u);
+  EXPECT_FALSE(counter.approximate);
+  CountRun(counter, RunCount{16000, false});
+  EXPECT_EQ(counter.total, 17007u);
+  EXPECT_TRUE(counter.approximate);
+  CountStep(counter, 2);
+  EXPECT_TRUE(counter.approximate);  // until a reset
+  ResetCycles(counter);
+  EXPECT_FALSE(counter.approximate);
 }
 
 }  // namespace

@@ -75,6 +75,10 @@ TEST_F(StepCyclesTest, TheRegisterPanelShowsTotalAndLastStep) {
   ShowCycleCaption(frame_, counter);
   EXPECT_EQ(ScreenText(59, 13, 21), "TAKTE         0 +0   ");
   EXPECT_EQ(ScreenText(59, 16, 21), std::string(21, '\0'));  // the line status' row too
+  // A run timed with a prescaled timer is good to its prescaler: "~" until a reset.
+  CountRun(counter, RunCount{16000, false});
+  ShowCycleCaption(frame_, counter);
+  EXPECT_EQ(ScreenText(59, 13, 21), "TAKTE ~   16000 +0   ");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace morva {
 namespace {
@@ -27,8 +29,8 @@ TEST(Hc11Images, FitTheirPlaces) {
   EXPECT_LE(RamWriterImage().size() + 64, size_t{kLoadAreaEnd - kLoadArea + 1});
   EXPECT_LE(TalkerInstallerImage().size(), size_t{kLoadAreaEnd - kLoadArea + 1});
   EXPECT_LE(MemoryWriterImage().size(), size_t{kLoadAreaEnd - kLoadArea + 1});
-  // Resident while the program runs: clear of the count byte, the dump address and
-  // the execute buffer that start it.
+  // Resident while the program runs, which it starts itself: no "I" command uses the
+  // count byte and the execute buffer meanwhile, so the whole load area is its own.
   EXPECT_LE(GoRoutineImage().size(), size_t{kGoRoutineEnd - kLoadArea + 1});
 }
 
@@ -38,11 +40,29 @@ TEST(Hc11Images, TheGoRoutineReturnsToTheTalkersStopEntry) {
   // It ends with JMP page:STOPOUT; the entry rebuilds nothing, it sends (TSX, LDAB #9).
   EXPECT_EQ(go[go.size() - 3], 0x7E);
   EXPECT_EQ(go[go.size() - 1], kTalkerStopEntry);
+  EXPECT_EQ(go[go.size() - kGoRoutinePageFromEnd], 0x00);  // the page the PC writes
   auto talker = TalkerImage();
   ASSERT_LT(kTalkerStopEntry + 2u, talker.size());
   EXPECT_EQ(talker[kTalkerStopEntry], 0x30);
   EXPECT_EQ(talker[kTalkerStopEntry + 1], 0xC6);
   EXPECT_EQ(talker[kTalkerStopEntry + 2], 9);
+}
+
+// The go routine keeps its timer notes over its own start code, which has run by then:
+// TCNT at the start with STD, TCNT and TFLG2 at the stop with STD and STAA, all direct.
+TEST(Hc11Images, TheGoRoutinesTimerNotesLieOverItsStartCode) {
+  const auto go = GoRoutineImage();
+  const std::vector<uint8_t> image(go.begin(), go.end());
+  const auto holds = [&](std::vector<uint8_t> bytes) {
+    return std::search(image.begin(), image.end(), bytes.begin(), bytes.end()) != image.end();
+  };
+  const auto note = static_cast<uint8_t>(kGoTimerNotes);
+  EXPECT_TRUE(holds({0xEC, 0x0E, 0xDD, note}));  // LDD TCNT-REGS,X; STD start
+  EXPECT_TRUE(holds({0xFC, 0x10, 0x0E, 0xDD, static_cast<uint8_t>(note + 2), 0xB6, 0x10, 0x25, 0x97,
+                     static_cast<uint8_t>(note + 4)}));  // LDD TCNT; STD; LDAA TFLG2; STAA
+  EXPECT_EQ(kGoTimerNotes, kLoadArea);
+  EXPECT_EQ(go[0], 0xCC);  // LDD #: its five bytes with the first STD have run at a stop
+  EXPECT_EQ(go[3], 0xDD);
 }
 
 TEST(Hc11Images, TheRoutinesOperandsSitWhereThePcWritesThem) {
