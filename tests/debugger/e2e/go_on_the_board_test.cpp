@@ -210,24 +210,24 @@ TEST_P(GoOnTheBoardTest, BreakpointsGoAndStepOverFollowTheChip) {
   // Esc stops an endless loop with interrupts enabled, on the loop's line.
   Press(keys::kF7, 17);
   session->Send(kShiftF9);
-  ASSERT_TRUE(session->WaitForText("RUNNING", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("RUNNING", kScreenDeadlineMs)) << Screen();
   session->Send("x");  // typing is refused while it runs
   session->Pump(300);
   session->Send(keys::kEsc);
-  ASSERT_TRUE(
-      session->WaitFor([&] { return Screen().find("RUNNING") == std::string::npos; }, 10000))
+  ASSERT_TRUE(session->WaitFor([&] { return Screen().find("RUNNING") == std::string::npos; },
+                               kScreenDeadlineMs))
       << Screen();
   ASSERT_TRUE(WaitForLine(17)) << Screen();
   // The breakpoints go back before the panels are drawn again.
-  EXPECT_TRUE(session->WaitFor([&] { return EepromHoldsTheImage(sim, image); }, 10000));
+  EXPECT_TRUE(session->WaitFor([&] { return EepromHoldsTheImage(sim, image); }, kScreenDeadlineMs));
   EXPECT_TRUE(WaitForCells(3, 25, "REGISTER $1000-$103F")) << Screen();
 
   // With interrupts masked the notice comes, and F8 brings the talker back.
   GoToLine(18);
   session->Send(kShiftF9);
-  ASSERT_TRUE(session->WaitForText("RUNNING", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("RUNNING", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kEsc);
-  ASSERT_TRUE(session->WaitForText("no answer from the", 10000)) << Screen();
+  ASSERT_TRUE(session->WaitForText("no answer from the", kScreenDeadlineMs)) << Screen();
   session->Send(keys::kF8);
   ASSERT_TRUE(session->WaitFor(
       [&] { return Screen().find("no answer from the") == std::string::npos; }, 30000))

@@ -81,7 +81,8 @@ TEST_F(SteppingSoundness, EveryStopKeyStopsARunEveryTime) {
     // Back into the loop's first line, then run until the cursor has moved.
     GoToLine(11);
     session->Send(keys::kF9);
-    ASSERT_TRUE(session->WaitFor([&] { return StatusLine() != 11; }, 10000)) << Screen();
+    ASSERT_TRUE(session->WaitFor([&] { return StatusLine() != 11; }, kScreenDeadlineMs))
+        << Screen();
     session->Send(stop_keys[run % 4]);
     session->Pump(400);
     const int line = StatusLine();

@@ -42,7 +42,7 @@ class BoardSession : public EndToEndTest {
   int Quit() {
     session->Send(keys::kAltX);
     if (session->WaitForText("SAVE FILE NOW", 1500)) session->Send("n");
-    return session->WaitExit(10000);
+    return session->WaitExit(kScreenDeadlineMs);
   }
   static std::vector<uint8_t> Talker() {
     auto talker = TalkerImage();
@@ -192,7 +192,7 @@ TEST_F(BoardSession, TheEditorGoesOnWhenTheBoardVanishes) {
   sim->Stop();  // the line goes dead under the running program
   session->Send(keys::kF7);
   session->Send("ZQZQ");
-  EXPECT_TRUE(session->WaitForText("ZQZQ", 10000)) << session->ScreenText();
+  EXPECT_TRUE(session->WaitForText("ZQZQ", kScreenDeadlineMs)) << session->ScreenText();
   EXPECT_EQ(Quit(), 0) << session->ScreenText();
 }
 

@@ -156,8 +156,9 @@ TEST_F(Reconnection, ADownloadCutOffByAFrozenBoardEndsWithTheImageInTheEeprom) {
   ASSERT_TRUE(sim->Started());
   StartMorva({"BIG.ASS"}, sim->LinkPath());
   ASSERT_TRUE(UploadAndLink()) << Screen();
-  EXPECT_TRUE(session->WaitFor(
-      [&] { return Screen().find("$B800-$B82B PAST THE") != std::string::npos; }, 10000))
+  EXPECT_TRUE(
+      session->WaitFor([&] { return Screen().find("$B800-$B82B PAST THE") != std::string::npos; },
+                       kScreenDeadlineMs))
       << Screen();
   ASSERT_TRUE(WaitForCells(5, 22, "SAVE", 30000)) << Screen();
   session->Pump(2000);
