@@ -5,7 +5,6 @@
 // through morva-asm's S19 writer and back through the simulator's S19 reader, which
 // must give every byte at its address again. Nothing may crash or write outside the
 // assembler's buffers, whatever the texts hold.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,6 +16,7 @@
 #include "assembler/assembler.h"
 #include "frame/fatal_exit.h"
 #include "platform/fake_console.h"
+#include "run_directory.h"
 #include "s19.h"
 
 // morva-asm's writers, used as the program uses them.
@@ -29,15 +29,8 @@ namespace {
 constexpr const char* kIncludeNames[] = {"A", "B", "C"};
 
 const std::string& IncludeDirectory() {
-  static const std::string directory = [] {
-    std::string path = "/dev/shm/morva-assembler-fuzz-" + std::to_string(getpid());
-    if (mkdir(path.c_str(), 0700) != 0) {
-      path = "/tmp/morva-assembler-fuzz-" + std::to_string(getpid());
-      mkdir(path.c_str(), 0700);
-    }
-    return path + "/";
-  }();
-  return directory;
+  static const morva::fuzzing::RunDirectory directory("assembler");
+  return directory.Path();
 }
 
 // Writes the included file, or removes it when the input has none of that name.

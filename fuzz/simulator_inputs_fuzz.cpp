@@ -6,9 +6,6 @@
 //   2  the command parser, on the rest as lines, with the board running a few thousand
 //      E cycles after each (so that written code and a reset run too).
 // Nothing may crash, hang or write outside a buffer.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include "commands.h"
 #include "eeprom.h"
 #include "eeprom_file.h"
+#include "run_directory.h"
 #include "s19.h"
 
 namespace {
@@ -27,15 +25,8 @@ using namespace morva::sim;
 
 // A directory of the run's own in memory (tmpfs) for the EEPROM files.
 const std::string& FileDirectory() {
-  static const std::string directory = [] {
-    std::string path = "/dev/shm/morva-simulator-fuzz-" + std::to_string(getpid());
-    if (mkdir(path.c_str(), 0700) != 0) {
-      path = "/tmp/morva-simulator-fuzz-" + std::to_string(getpid());
-      mkdir(path.c_str(), 0700);
-    }
-    return path + "/";
-  }();
-  return directory;
+  static const morva::fuzzing::RunDirectory directory("simulator");
+  return directory.Path();
 }
 
 std::string HexByte(unsigned value) {

@@ -4,9 +4,12 @@
 // again or not), while the PC side runs link set-up, Execute instruction, the memory dump,
 // Load routine, the EEPROM download and single steps of a small program. Nothing may
 // crash, hang or write outside the link's buffers, whatever the board answers.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <span>
@@ -143,9 +146,11 @@ constexpr std::string_view kProgram =
     "        RTS\n";
 constexpr int kProgramLines = 14;
 
-// The listing area after assembling kProgram once, copied into each run's frame.
-const std::vector<uint8_t>& AssembledListing() {
-  static const std::vector<uint8_t> listing = [] {
+// The listing area after assembling kProgram once, in pages of its own made read-only:
+// every run's frame borrows it (no run copies 251 KB), and a run that wrote into it
+// would stop at once instead of leaving the next run another listing.
+uint8_t* AssembledListing() {
+  static uint8_t* const listing = [] {
     FakeClock clock;
     FakeConsole console(clock);
     Frame frame(console, clock);
@@ -161,11 +166,31 @@ const std::vector<uint8_t>& AssembledListing() {
             .placed_bytes == 0) {
       __builtin_trap();
     }
-    const uint8_t* area = frame.work_area.ListingArea();
-    return std::vector<uint8_t>(area, area + kListingAreaSize);
+    void* pages =
+        mmap(nullptr, kListingAreaSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) __builtin_trap();
+    auto* area = static_cast<uint8_t*>(pages);
+    std::memcpy(area, frame.work_area.ListingArea(), kListingAreaSize);
+    if (mprotect(pages, kListingAreaSize, PROT_READ) != 0) __builtin_trap();
+    return area;
   }();
   return listing;
 }
+
+// Lends the assembled listing to a frame for one run and takes it back before the frame
+// would free it.
+class LentListing {
+ public:
+  explicit LentListing(WorkArea& work_area) : work_area_(work_area) {
+    work_area_.listing.reset(AssembledListing());
+  }
+  ~LentListing() { static_cast<void>(work_area_.listing.release()); }
+  LentListing(const LentListing&) = delete;
+  LentListing& operator=(const LentListing&) = delete;
+
+ private:
+  WorkArea& work_area_;
+};
 
 // Stops the run when the link's counters point outside their buffers.
 void CheckLinkBounds(const TargetLink& link) {
@@ -241,7 +266,6 @@ void RunOperation(Frame& frame, TargetLink& link, DebuggerState& debugger, ByteS
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<uint8_t>& listing = AssembledListing();
   ByteStream stream(data, size);
   FakeClock clock;
   FakeConsole console(clock);
@@ -250,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console.SetIdleWaitLimit(150);
   // The link and the step engine use only the work area, which a Frame comes with.
   Frame frame(console, clock);
-  std::copy(listing.begin(), listing.end(), frame.work_area.ListingArea());
+  const LentListing listing(frame.work_area);
   frame.com_port = 1;
   TargetLink link;
   link.lines[1] = std::make_unique<FuzzedBoardLine>(stream, clock);

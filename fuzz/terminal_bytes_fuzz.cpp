@@ -4,9 +4,6 @@
 // wait running out), and pauses between reads let the idle re-assembly run. The
 // source is loaded from a file by the real loader. Nothing may crash, hang or write
 // outside a buffer, whatever the terminal sends.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +17,7 @@
 #include "files/load_save.h"
 #include "platform/fake_console.h"
 #include "platform/key_decoder.h"
+#include "run_directory.h"
 
 namespace {
 
@@ -36,21 +34,18 @@ constexpr char kIncluded[] = "        NOP\r\n        INCB\r\n";
 
 // The document and its include, in a directory of the run's own in memory (tmpfs).
 const std::string& Directory() {
-  static const std::string directory = [] {
-    std::string path = "/dev/shm/morva-terminal-fuzz-" + std::to_string(getpid());
-    if (mkdir(path.c_str(), 0700) != 0) {
-      path = "/tmp/morva-terminal-fuzz-" + std::to_string(getpid());
-      mkdir(path.c_str(), 0700);
-    }
-    for (auto [name, text] : {std::pair{"/FUZZ.ASS", kSource}, std::pair{"/INC", kIncluded}}) {
-      std::FILE* file = std::fopen((path + name).c_str(), "wb");
+  static const fuzzing::RunDirectory directory("terminal");
+  static const bool written = [] {
+    for (auto [name, text] : {std::pair{"FUZZ.ASS", kSource}, std::pair{"INC", kIncluded}}) {
+      std::FILE* file = std::fopen((directory.Path() + name).c_str(), "wb");
       if (file == nullptr) __builtin_trap();
       std::fputs(text, file);
       std::fclose(file);
     }
-    return path + "/";
+    return true;
   }();
-  return directory;
+  static_cast<void>(written);
+  return directory.Path();
 }
 
 // Loads with the real loader; saves nothing (a name typed into a save box could be any
