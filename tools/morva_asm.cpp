@@ -13,12 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembler/assembler.h"
@@ -53,6 +57,28 @@ constexpr char kUsage[] =
   std::exit(kExitUsage);
 }
 
+// The source's bytes. Its allocator leaves new bytes uninitialised, so that the bytes
+// the file is read over are not cleared first.
+template <typename T>
+struct ReadOverAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = ReadOverAllocator<U>;
+  };
+  ReadOverAllocator() = default;
+  template <typename U>
+  explicit ReadOverAllocator(const ReadOverAllocator<U>&) {}
+  template <typename U>
+  void construct(U* place) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+using SourceBytes = std::vector<uint8_t, ReadOverAllocator<uint8_t>>;
+
 struct Options {
   std::string listing_path;
   std::string s19_path;
@@ -84,7 +110,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 // Reads the regular file at `path`, at most kSourceFileMax bytes; returns an empty
 // string, or what went wrong. A FIFO, a terminal or a device is refused unread.
-std::string ReadSource(const std::string& path, std::vector<uint8_t>& bytes) {
+std::string ReadSource(const std::string& path, SourceBytes& bytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
   struct stat info {};
@@ -196,56 +222,76 @@ void RemoveStaleOutput(const std::string& path) {
     unlink(path.c_str());
 }
 
-// Appends a byte as two upper-case hexadecimal digits.
-void AppendHex(std::string& text, uint8_t byte) {
+// Every byte's two upper-case hexadecimal digits, so that a byte is written with one copy.
+constexpr std::array<char, 512> kHexPairs = [] {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  text += kDigits[byte >> 4];
-  text += kDigits[byte & 0x0F];
+  std::array<char, 512> pairs{};
+  for (size_t byte = 0; byte < 256; ++byte) {
+    pairs[2 * byte] = kDigits[byte >> 4];
+    pairs[2 * byte + 1] = kDigits[byte & 0x0F];
+  }
+  return pairs;
+}();
+
+// The characters of an S-record with `count` data bytes: "S", the type, the length,
+// four address digits, the data, the checksum and the line feed.
+constexpr size_t SRecordSize(size_t count) {
+  return 11 + 2 * count;
 }
 
-// Appends one S-record: type, address, data and the ones' complement checksum.
-void AppendSRecord(std::string& text, char type, uint16_t address, const uint8_t* data,
-                   size_t count) {
+// Writes a byte's two hexadecimal digits at `out`; returns the position after them.
+char* PutHex(char* out, uint8_t byte) {
+  std::memcpy(out, &kHexPairs[2 * size_t{byte}], 2);
+  return out + 2;
+}
+
+// Writes one S-record at `out` (room for SRecordSize(count) characters): type, address,
+// data and the ones' complement checksum. Returns the position after its line feed.
+char* PutSRecord(char* out, char type, uint16_t address, const uint8_t* data, size_t count) {
   const auto length = static_cast<uint8_t>(count + 3);
   const auto high = static_cast<uint8_t>(address >> 8);
   const auto low = static_cast<uint8_t>(address & 0xFF);
   unsigned sum = length + high + low;
-  text += 'S';
-  text += type;
-  AppendHex(text, length);
-  AppendHex(text, high);
-  AppendHex(text, low);
+  *out++ = 'S';
+  *out++ = type;
+  out = PutHex(out, length);
+  out = PutHex(out, high);
+  out = PutHex(out, low);
   for (size_t i = 0; i < count; ++i) {
-    AppendHex(text, data[i]);
+    out = PutHex(out, data[i]);
     sum += data[i];
   }
-  AppendHex(text, static_cast<uint8_t>(~sum & 0xFF));
-  text += '\n';
+  out = PutHex(out, static_cast<uint8_t>(~sum & 0xFF));
+  *out++ = '\n';
+  return out;
 }
 
 // Returns the S19 text of the image: each address range as S1 records of at most 32
 // data bytes, then an S9 record with the lowest address.
 std::string S19Text(const AssemblerState& state) {
-  std::string text;
-  size_t records = 1;
-  for (const ObjectRange& range : ObjectImageRanges(state))
-    records += (range.length + kS19DataBytes - 1) / kS19DataBytes;
-  text.reserve(records * (2 * kS19DataBytes + 12));
+  size_t size = SRecordSize(0);
+  for (const ObjectRange& range : ObjectImageRanges(state)) {
+    const size_t records = (range.length + kS19DataBytes - 1) / kS19DataBytes;
+    size += records * SRecordSize(0) + 2 * size_t{range.length};
+  }
+  std::string text(size, '\0');
+  char* out = text.data();
   for (const ObjectRange& range : ObjectImageRanges(state)) {
     const std::span<const uint8_t> bytes = ObjectRangeBytes(state, range);
     for (size_t offset = 0; offset < bytes.size(); offset += kS19DataBytes) {
       const size_t count = std::min(kS19DataBytes, bytes.size() - offset);
-      AppendSRecord(text, '1', static_cast<uint16_t>(range.start + offset), bytes.data() + offset,
-                    count);
+      out = PutSRecord(out, '1', static_cast<uint16_t>(range.start + offset), bytes.data() + offset,
+                       count);
     }
   }
-  AppendSRecord(text, '9', ObjectImageStart(state), nullptr, 0);
+  out = PutSRecord(out, '9', ObjectImageStart(state), nullptr, 0);
+  text.resize(static_cast<size_t>(out - text.data()));
   return text;
 }
 
 // Returns the listing file: every line of the main text, where the assembler began it,
 // beside its address and bytes.
-std::string ListingText(std::span<const uint8_t> area, const std::vector<uint8_t>& source,
+std::string ListingText(std::span<const uint8_t> area, const SourceBytes& source,
                         const std::vector<uint32_t>& line_starts) {
   std::string text;
   size_t position = 0;
@@ -286,7 +332,7 @@ int Run(int argc, char** argv) {
   }
   const std::vector<std::string> outputs = {options.listing_path, options.s19_path,
                                             options.binary_path};
-  std::vector<uint8_t> source;
+  SourceBytes source;
   const std::string problem = ReadSource(options.source_path, source);
   if (!problem.empty()) {
     std::fprintf(stderr, "morva-asm: cannot read %s: %s\n", options.source_path.c_str(),
