@@ -98,7 +98,7 @@ TEST_F(DisassemblyOnTheBoardTest,
   ASSERT_TRUE(sim.WriteMemory(0xB706, {0x56}));
   OpenWindow();
   const int ldx_row = kFirstRow + 3;
-  EXPECT_TRUE(WaitForCells(35, ldx_row, "LDX   #$5634", 10000)) << Screen();
+  EXPECT_TRUE(WaitForCells(35, ldx_row, "LDX   #$5634", kScreenDeadlineMs)) << Screen();
   EXPECT_EQ(MarkedRows(), std::vector<int>{ldx_row}) << Screen();
   EXPECT_EQ(session->AttributeAt(13, ldx_row), 0x4F);
   EXPECT_EQ(session->AttributeAt(20, ldx_row), 0x70);  // the opcode still as assembled
@@ -109,7 +109,7 @@ TEST_F(DisassemblyOnTheBoardTest,
   // The window took nothing away: stepping goes on as before.
   session->Send(keys::kF7);
   ASSERT_TRUE(WaitForLine(4)) << Screen();
-  EXPECT_TRUE(WaitForCells(59, 11, "B= $  03", 10000)) << Screen();
+  EXPECT_TRUE(WaitForCells(59, 11, "B= $  03", kScreenDeadlineMs)) << Screen();
 }
 
 }  // namespace
