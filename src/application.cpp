@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "files/file_keys.h"
@@ -61,6 +62,18 @@ void Application::ResetCycleCounter() {
 }
 bool Application::DisassemblyWindow() {
   return target_->DisassemblyWindow(assembler_);
+}
+void Application::EditMemory() {
+  target_->EditMemory([this](uint16_t address) -> std::optional<uint8_t> {
+    for (const ObjectRange& range : ObjectImageRanges(assembler_)) {
+      if (address >= range.start && uint32_t{address} - range.start < range.length)
+        return ObjectRangeBytes(assembler_, range)[address - range.start];
+    }
+    return std::nullopt;
+  });
+}
+void Application::SetRegister() {
+  target_->SetRegister();
 }
 int Application::CollectMemory() {
   return target_->CollectMemory();

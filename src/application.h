@@ -43,6 +43,8 @@ class Application : public EditorHooks {
   void ToggleMemoryPanel() override;
   void ResetCycleCounter() override;
   bool DisassemblyWindow() override;
+  void EditMemory() override;
+  void SetRegister() override;
   int CollectMemory() override;
   void RequestMemory() override;
   void DownloadAfterAssembly() override;

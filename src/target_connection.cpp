@@ -1,11 +1,17 @@
 #include "target_connection.h"
 
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "debugger/chip_editing.h"
 #include "debugger/target_step_talker.h"
 #include "frame/notices.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
+#include "platform/cp437.h"
 
 namespace morva {
 
@@ -18,6 +24,12 @@ constexpr uint8_t kTargetStatusAttribute = 0x1F;
 constexpr uint32_t kProbeIntervalTicks = 19;  // about a second
 constexpr std::string_view kNoAnswerNotice = "no answer from the chip \xC4 F8 resets it";
 constexpr std::string_view kStackFullNotice = "return stack full: 125 calls without a return";
+
+// A text of the message table (UTF-8) in the screen's code page.
+std::string Cp437(const char* utf8) {
+  const std::vector<uint8_t> cells = Utf8ToCp437(utf8);
+  return std::string(cells.begin(), cells.end());
+}
 
 }  // namespace
 
@@ -68,6 +80,8 @@ void TargetConnection::ShowTargetStatus() {
 
 void TargetConnection::StartupExchange() {
   StartupExchangeOnTarget(frame_, debugger_, link_);
+  // The exchange clears the user's RAM, edited bytes and all.
+  ForgetEdits(debugger_.edits, 0x0000, kUserRamEnd - 1);
 }
 
 int TargetConnection::CollectMemory() {
@@ -106,10 +120,49 @@ DownloadOutcome TargetConnection::DownloadAfterAssembly(std::span<const ProgramR
     PutInfoLine(frame_, info_row, MessageText(Message::kNoAnswerEepromNotWritten, frame_.language));
     return DownloadOutcome::kNoAnswer;
   }
-  const DownloadOutcome outcome = morva::DownloadAfterAssembly(frame_, link_, ranges, info_row);
+  // Bytes the user edited stay as they are, unless the program's own byte there changed.
+  const auto program_byte = [ranges](uint16_t address) -> std::optional<uint8_t> {
+    for (const ProgramRange& range : ranges) {
+      if (address >= range.address && size_t{address} - range.address < range.bytes.size())
+        return range.bytes[address - range.address];
+    }
+    return std::nullopt;
+  };
+  const uint16_t eeprom_user_area = static_cast<uint16_t>(EepromStart(link_) + kTalkerPageBytes);
+  const auto downloaded = [this, eeprom_user_area](uint16_t address) {
+    return address < kUserRamEnd || (InEeprom(link_, address) && address >= eeprom_user_area);
+  };
+  std::optional<uint16_t> replaced_first;
+  uint16_t replaced_last = 0;
+  const std::vector<KeptByte> kept =
+      EditsToKeep(debugger_.edits, program_byte, downloaded, replaced_first, replaced_last);
+  if (replaced_first) {
+    char text[64];
+    std::snprintf(text, sizeof text, "$%04X-$%04X %s", *replaced_first, replaced_last,
+                  MessageText(Message::kEditsReplaced, frame_.language));
+    info_row = PutInfoLine(frame_, info_row, Cp437(text));
+  }
+  const DownloadOutcome outcome =
+      morva::DownloadAfterAssembly(frame_, link_, ranges, info_row, kept);
   if (!link_.talker_answering) last_probe_tick_ = frame_.clock.Ticks();
   ShowTargetStatus();
   return outcome;
+}
+
+void TargetConnection::EditMemory(const ProgramByteAt& program) {
+  if (!frame_.TargetPresent() || !TalkerAnswers()) {
+    ShowNotice(frame_, Cp437(MessageText(Message::kEditNeedsTarget, frame_.language)));
+    return;
+  }
+  EditMemoryOnTarget(frame_, debugger_, link_, program);
+}
+
+void TargetConnection::SetRegister() {
+  if (!frame_.TargetPresent() || !TalkerAnswers()) {
+    ShowNotice(frame_, Cp437(MessageText(Message::kEditNeedsTarget, frame_.language)));
+    return;
+  }
+  SetRegisterOnTarget(frame_, debugger_, link_);
 }
 
 int TargetConnection::Step(int current_line) {

@@ -29,6 +29,10 @@ class TargetConnection {
   // The download after an assembly; its INFO lines go from `info_row` on.
   DownloadOutcome DownloadAfterAssembly(std::span<const ProgramRange> ranges, int info_row);
   int Step(int current_line);
+  // Alt-E and Alt-R: refused with a notice while no talker answers.
+  // `program` gives the assembled program's byte at an address, for the edit record.
+  void EditMemory(const ProgramByteAt& program);
+  void SetRegister();
   // F8: opens the line again when it has closed, resets the chip so that the talker
   // starts, and asks it with "Q": a talker that answers brings the target back, and
   // "TAVIN" back.

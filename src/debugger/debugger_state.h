@@ -7,9 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "debugger/cycle_counter.h"
+#include "debugger/edit_record.h"
 #include "debugger/return_stack.h"
 #include "debugger/step_talker.h"
 
@@ -44,7 +46,9 @@ struct DebuggerState {
   std::array<uint8_t, kMemoryPanelBytes> memory{};  // the last complete memory reply
   std::optional<uint16_t> stack_pointer;            // the user's SP, when a reply carried it
   GoSession go;
-  CycleCounter cycles;  // E cycles of the steps since a reset
+  CycleCounter cycles;            // E cycles of the steps since a reset
+  std::vector<EditedByte> edits;  // RAM and EEPROM bytes the user changed (Alt-E)
+  std::string register_entry;     // the last text typed for Alt-R
 };
 
 }  // namespace morva

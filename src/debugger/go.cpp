@@ -207,7 +207,9 @@ int StartGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int cu
       RestoreBreakpoints(frame, go, link);
       return kGoRefused;
     }
-    go.planted.push_back({address, at->record.bytes[0]});
+    // A byte the user edited there goes back as the user left it.
+    go.planted.push_back(
+        {address, EditedValue(state.edits, address).value_or(at->record.bytes[0])});
   }
   if (StartProgram(frame, link, start->address) != 0) {
     RestoreBreakpoints(frame, go, link);

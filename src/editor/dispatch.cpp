@@ -539,6 +539,18 @@ Continuation Go(Context& c, EditorHooks::GoKind kind) {
   return Continuation::kNormal;
 }
 
+// Alt-E and Alt-R in the debugger layout: a stepping run stops first, since the chip's
+// memory or registers change between two of its steps.
+Continuation EditOnChip(Context& c, void (EditorHooks::*edit)()) {
+  if (!c.AssemblerLayout() || c.frame.run_state == RunState::kGoing) {
+    RefusedBeep(c.frame);
+    return Continuation::kNormal;
+  }
+  c.frame.run_state = RunState::kEditing;
+  (c.hooks.*edit)();
+  return Continuation::kNormal;
+}
+
 Continuation RamReader(Context& c) {
   EditorState& s = c.state;
   c.hooks.RamReader();
@@ -648,6 +660,8 @@ constexpr std::array kBindings = {
               if (c.AssemblerLayout()) c.hooks.ResetCycleCounter();
               return Continuation::kNormal;
             }},
+    Binding{key::kAltE, [](Context& c) { return EditOnChip(c, &EditorHooks::EditMemory); }},
+    Binding{key::kAltR, [](Context& c) { return EditOnChip(c, &EditorHooks::SetRegister); }},
     Binding{key::kHome,
             [](Context& c) {
               c.state.column = 1;

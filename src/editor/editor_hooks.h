@@ -47,6 +47,9 @@ class EditorHooks {
   // Alt-D in the assembler layout: the disassembly window of the chip's memory; false
   // when there is no chip to read.
   virtual bool DisassemblyWindow() { return false; }
+  // Alt-E: edit the bytes the memory panel shows, on the chip. Alt-R: set a register.
+  virtual void EditMemory() {}
+  virtual void SetRegister() {}
   // Idle, while a dump is awaited with the target present: 1 while fewer than 64 bytes
   // are in, 0 once the memory panel is drawn.
   virtual int CollectMemory() { return 0; }

@@ -65,6 +65,23 @@ enum class Message : uint16_t {
   kDisassemblyNoAnswer,
   kDisassemblyAnyKey,
   kDisassemblyExplanation,
+  kEditNeedsTarget,
+  kEditKeys,
+  kEditNotWritable,
+  kEditTalkersPage,
+  kEditTalkersRam,
+  kEditTalkersStack,
+  kEditLinkRegister,
+  kEditReadsBack,
+  kEditsReplaced,
+  kRegisterPrompt,
+  kRegisterNotUnderstood,
+  kRegisterUnknown,
+  kRegisterValueMissing,
+  kRegisterValueNotHex,
+  kRegisterValueTooLarge,
+  kRegisterStackOutside,
+  kRegisterCcrXStays,
   kCount
 };
 
@@ -153,6 +170,39 @@ inline constexpr MessageRow kMessageTable[] = {
      "compared; after errors in the source none are.\n"
      "Up, Down, PgUp, PgDn scroll, Home goes back.\n"
      "Type an address ($B700) or a label, then Enter."},
+    // Editing the chip's memory (Alt-E) and its registers (Alt-R): notices, at most 46
+    // cells once filled in; "%04X" is the address refused.
+    {Message::kEditNeedsTarget,         "kein Chip verbunden: nichts geändert",
+                                        "no chip linked: nothing changed"},
+    {Message::kEditKeys,                "Hex tippen, Enter schreibt, Esc bricht ab",
+                                        "type hex, Enter writes, Esc cancels"},
+    {Message::kEditNotWritable,         "$%04X: weder RAM, Register noch EEPROM",
+                                        "$%04X: not RAM, registers or EEPROM"},
+    {Message::kEditTalkersPage,         "$%04X: Seite des Talkers, gesperrt",
+                                        "$%04X: the talker's page, refused"},
+    {Message::kEditTalkersRam,          "$%04X: RAM des Talkers, gesperrt",
+                                        "$%04X: the talker's RAM, refused"},
+    {Message::kEditTalkersStack,        "$%04X: Stack des Talkers; Register mit Alt-R",
+                                        "$%04X: the talker's stack; registers: Alt-R"},
+    {Message::kEditLinkRegister,        "$%04X: trägt die Verbindung, gesperrt",
+                                        "$%04X: carries the link, refused"},
+    {Message::kEditReadsBack,           "$%04X: $%02X geschrieben, liest $%02X",
+                                        "$%04X: wrote $%02X, reads $%02X"},
+    // An INFO line of the download, after "$XXXX-$XXXX".
+    {Message::kEditsReplaced,           "GEÄNDERT, NUN WIEDER PROGRAMM", "EDITED, NOW THE PROGRAM'S"},
+    {Message::kRegisterPrompt,          "Register setzen (A=12):",      "Set register (A=12):"},
+    {Message::kRegisterNotUnderstood,   "z.B. A=12 X=$1234 CCR=D0 SP=$00C3",
+                                        "e.g. A=12 X=$1234 CCR=D0 SP=$00C3"},
+    // "%s" is the register's name as typed.
+    {Message::kRegisterUnknown,         "%s: kein Register (A B D X Y CCR SP)",
+                                        "%s: not a register (A B D X Y CCR SP)"},
+    {Message::kRegisterValueMissing,    "%s: Wert fehlt (hexadezimal)", "%s: no value (hexadecimal)"},
+    {Message::kRegisterValueNotHex,     "%s: Wert nicht hexadezimal",   "%s: value not hexadecimal"},
+    {Message::kRegisterValueTooLarge,   "%s: höchstens $%s",            "%s: at most $%s"},
+    {Message::kRegisterStackOutside,    "SP nur $%04X-%04X, $%04X-%04X, $%04X-%04X",
+                                        "SP only $%04X-%04X, $%04X-%04X, $%04X-%04X"},
+    {Message::kRegisterCcrXStays,       "CCR: der Chip hält $%02X (X bleibt 0)",
+                                        "CCR: the chip holds $%02X (X stays 0)"},
 };
 // clang-format on
 

@@ -132,8 +132,8 @@ int ReadBack(Frame& frame, TargetLink& link, uint32_t address, size_t count) {
 // Writes the program's bytes in the user's RAM with the RAM writer and reads them back;
 // a range that read back wrong, or could not be written, gets an INFO line. Returns the
 // next INFO row; `answered` becomes false when the chip stopped answering.
-int WriteRam(Frame& frame, TargetLink& link, std::span<const ProgramRange> ranges, int info_row,
-             bool& answered) {
+int WriteRam(Frame& frame, TargetLink& link, std::span<const ProgramRange> ranges,
+             std::span<const KeptByte> kept, int info_row, bool& answered) {
   std::vector<uint8_t> ram(kUserRamEnd, 0);
   std::vector<bool> used(kUserRamEnd, false);
   uint32_t first = kUserRamEnd;
@@ -148,6 +148,9 @@ int WriteRam(Frame& frame, TargetLink& link, std::span<const ProgramRange> range
     }
   }
   if (first >= end) return info_row;
+  for (const KeptByte& byte : kept) {
+    if (byte.address >= first && byte.address < end) ram[byte.address] = byte.value;
+  }
   std::span<const uint8_t> image = RamWriterImage();
   const size_t room = kLoadAreaEnd + 1u - kLoadArea - image.size();
   bool written = true;
@@ -223,8 +226,14 @@ DownloadOutcome DownloadAfterAssembly(Frame& frame, TargetLink& link, uint16_t f
   return DownloadAfterAssembly(frame, link, std::span<const ProgramRange>(&range, 1), info_row);
 }
 
+void RememberChipBytes(TargetLink& link, uint16_t address, std::span<const uint8_t> bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i)
+    Remember(link, address + static_cast<uint32_t>(i), bytes[i]);
+}
+
 DownloadOutcome DownloadAfterAssembly(Frame& frame, TargetLink& link,
-                                      std::span<const ProgramRange> ranges, int info_row) {
+                                      std::span<const ProgramRange> ranges, int info_row,
+                                      std::span<const KeptByte> kept) {
   if (!frame.TargetPresent() || ranges.empty() || ranges.front().bytes.empty())
     return DownloadOutcome::kNothingToWrite;
   const uint8_t layout_nibble = link.target_config & 0xF0;
@@ -246,7 +255,7 @@ DownloadOutcome DownloadAfterAssembly(Frame& frame, TargetLink& link,
   uint32_t write_end = layout->user_first;
   // The user's RAM ($0000-$004F) is written after each assembly, whatever it held.
   bool ram_answered = true;
-  info_row = WriteRam(frame, link, ranges, info_row, ram_answered);
+  info_row = WriteRam(frame, link, ranges, kept, info_row, ram_answered);
   if (!ram_answered) return DownloadOutcome::kNoAnswer;
   for (const ProgramRange& range : ranges) {
     const uint32_t program_end = range.address + static_cast<uint32_t>(range.bytes.size());
@@ -288,6 +297,10 @@ DownloadOutcome DownloadAfterAssembly(Frame& frame, TargetLink& link,
       if (address >= write_address && address < write_end)
         bytes[address - write_address] = range.bytes[i];
     }
+  }
+  for (const KeptByte& byte : kept) {
+    if (byte.address >= write_address && byte.address < write_end)
+      bytes[byte.address - write_address] = byte.value;
   }
   const std::span<const uint8_t> part(bytes);
   if (ChipHolds(link, write_address, part)) return DownloadOutcome::kAlreadyOnChip;

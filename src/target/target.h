@@ -294,13 +294,23 @@ struct ProgramRange {
   uint16_t address{0};
   std::span<const uint8_t> bytes;
 };
+// A byte the user put on the chip by hand: a download writes it as it is, in place of
+// the program's byte there or the $FF of a gap.
+struct KeptByte {
+  uint16_t address{0};
+  uint8_t value{0};
+};
 // The same for a program in several address ranges, lowest first: the first range's
 // address decides as first_address does; what lies outside the user area is said range
 // by range; the part written runs from the lowest to the highest byte inside the user
-// area, $FF in the gaps between ranges.
+// area, $FF in the gaps between ranges. The `kept` bytes stay as they are.
 DownloadOutcome DownloadAfterAssembly(Frame& frame, TargetLink& link,
                                       std::span<const ProgramRange> ranges,
-                                      int info_row = kInfoFirstRow);
+                                      int info_row = kInfoFirstRow,
+                                      std::span<const KeptByte> kept = {});
+// Keeps what the chip was seen to hold from `address` on in the remembered copy (bytes
+// outside the EEPROM's user area are not kept).
+void RememberChipBytes(TargetLink& link, uint16_t address, std::span<const uint8_t> bytes);
 // Forgets what the chip's EEPROM is known to hold (a reset, another board): the next
 // download compares the program with the chip itself.
 void ForgetChipContents(TargetLink& link);
