@@ -1,5 +1,6 @@
 #include "target_connection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -128,9 +129,32 @@ DownloadOutcome TargetConnection::DownloadAfterAssembly(std::span<const ProgramR
     }
     return std::nullopt;
   };
-  const uint16_t eeprom_user_area = static_cast<uint16_t>(EepromStart(link_) + kTalkerPageBytes);
-  const auto downloaded = [this, eeprom_user_area](uint16_t address) {
-    return address < kUserRamEnd || (InEeprom(link_, address) && address >= eeprom_user_area);
+  // The download writes from the program's lowest to its highest byte in the user's RAM,
+  // and likewise in the EEPROM's user area, gaps included.
+  const uint32_t eeprom_user_area = EepromStart(link_) + uint32_t{kTalkerPageBytes};
+  const auto in_ram = [](uint32_t address) { return address < kUserRamEnd; };
+  const auto in_user_eeprom = [this, eeprom_user_area](uint32_t address) {
+    return address <= 0xFFFF && InEeprom(link_, static_cast<uint16_t>(address)) &&
+           address >= eeprom_user_area;
+  };
+  struct Span {
+    uint32_t first{0x10000};
+    uint32_t last{0};
+    void Take(uint32_t address) {
+      first = std::min(first, address);
+      last = std::max(last, address);
+    }
+    bool Holds(uint32_t address) const { return address >= first && address <= last; }
+  } ram_span, eeprom_span;
+  for (const ProgramRange& range : ranges) {
+    for (size_t i = 0; i < range.bytes.size(); ++i) {
+      const uint32_t address = range.address + static_cast<uint32_t>(i);
+      if (in_ram(address)) ram_span.Take(address);
+      if (in_user_eeprom(address)) eeprom_span.Take(address);
+    }
+  }
+  const auto downloaded = [&](uint16_t address) {
+    return ram_span.Holds(address) || eeprom_span.Holds(address);
   };
   std::optional<uint16_t> replaced_first;
   uint16_t replaced_last = 0;
