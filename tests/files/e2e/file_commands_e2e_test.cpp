@@ -55,9 +55,11 @@ class FileCommandsEndToEnd : public ::testing::Test {
     session_ = std::make_unique<TerminalSession>(options);
     return *session_;
   }
-  // Starts on the browser of the "*.txt" files and opens the first; true once `shown`,
-  // a text of that file, is on the screen.
-  bool StartOnTheFirstTextFile(const std::string& shown) {
+  // Writes the one text file of the directory, starts on the browser of the "*.txt"
+  // files and opens it; true once `shown`, a text of it, is on the screen.
+  bool StartOnTheTextFile(const std::string& name, const std::string& contents,
+                          const std::string& shown) {
+    MakeFile(name, contents);
     TerminalSession& session = Start({"txt"});
     if (!session.WaitForText("Open File")) return false;
     session.Send("\r");
@@ -250,8 +252,7 @@ TEST_F(FileCommandsEndToEnd, PickListHoldsOnTheCommandLineAndTheDirectoryPaths) 
 }
 
 TEST_F(FileCommandsEndToEnd, F1OnLdaaOpensItsTopic) {
-  MakeFile("CODE.TXT", " ldaa #1\r\n");
-  ASSERT_TRUE(StartOnTheFirstTextFile("ldaa #1"));
+  ASSERT_TRUE(StartOnTheTextFile("CODE.TXT", " ldaa #1\r\n", "ldaa #1"));
   TerminalSession& session = *session_;
   session.Send(kF1);
   ASSERT_TRUE(session.WaitForText("ESC = EXIT"));
@@ -269,8 +270,7 @@ TEST_F(FileCommandsEndToEnd, HelpPagesToItsEndAndStopsThere) {
     lines.push_back(line);
   }
   ASSERT_GT(lines.size(), 12u);
-  MakeFile("CODE.TXT", " nop\r\n");
-  ASSERT_TRUE(StartOnTheFirstTextFile(" nop"));
+  ASSERT_TRUE(StartOnTheTextFile("CODE.TXT", " nop\r\n", " nop"));
   TerminalSession& session = *session_;
   session.Send(kF1);
   ASSERT_TRUE(session.WaitForText("ESC = EXIT"));
@@ -290,8 +290,8 @@ TEST_F(FileCommandsEndToEnd, HelpPagesToItsEndAndStopsThere) {
 }
 
 TEST_F(FileCommandsEndToEnd, CtrlQFindsAndCtrlLStepsOn) {
-  MakeFile("LOOPS.TXT", "start\r\nLOOP one\r\nmiddle\r\nLOOP two\r\n");
-  ASSERT_TRUE(StartOnTheFirstTextFile("LOOP two"));
+  ASSERT_TRUE(
+      StartOnTheTextFile("LOOPS.TXT", "start\r\nLOOP one\r\nmiddle\r\nLOOP two\r\n", "LOOP two"));
   TerminalSession& session = *session_;
   ASSERT_TRUE(OpenFindMenu(session));
   session.Send("f");
@@ -303,8 +303,7 @@ TEST_F(FileCommandsEndToEnd, CtrlQFindsAndCtrlLStepsOn) {
 }
 
 TEST_F(FileCommandsEndToEnd, ReplacingLoopWithLpMakesExactlyLp) {
-  MakeFile("LOOPS.TXT", "LOOP NOP\r\n BRA LOOP\r\n");
-  ASSERT_TRUE(StartOnTheFirstTextFile("BRA LOOP"));
+  ASSERT_TRUE(StartOnTheTextFile("LOOPS.TXT", "LOOP NOP\r\n BRA LOOP\r\n", "BRA LOOP"));
   TerminalSession& session = *session_;
   ASSERT_TRUE(OpenFindMenu(session));
   session.Send("a");
@@ -347,8 +346,7 @@ TEST_F(FileCommandsEndToEnd, ReplacingInAnAssemblerSourceFollowsTheOccurrences) 
 }
 
 TEST_F(FileCommandsEndToEnd, ASearchWithoutOccurrenceSaysNotFound) {
-  MakeFile("NOTE.TXT", "nothing here\r\n");
-  ASSERT_TRUE(StartOnTheFirstTextFile("nothing here"));
+  ASSERT_TRUE(StartOnTheTextFile("NOTE.TXT", "nothing here\r\n", "nothing here"));
   TerminalSession& session = *session_;
   ASSERT_TRUE(OpenFindMenu(session));
   session.Send("fZZZ\r");
@@ -376,8 +374,7 @@ TEST_F(FileCommandsEndToEnd, AFailedExternalAssemblerLeavesNoNoticeAfterTheKey) 
 }
 
 TEST_F(FileCommandsEndToEnd, ShellExitBringsTheScreenBackExactly) {
-  MakeFile("NOTE.TXT", "a note\r\n");
-  ASSERT_TRUE(StartOnTheFirstTextFile("a note"));
+  ASSERT_TRUE(StartOnTheTextFile("NOTE.TXT", "a note\r\n", "a note"));
   TerminalSession& session = *session_;
   session.Pump(300);
   const std::string before = session.ScreenText();
