@@ -30,10 +30,14 @@ FileStatus StatusFrom(const struct stat& info) {
   return status;
 }
 
-bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
+// Writes all of `bytes` with `write_some(from, length, done)`, which writes what it can
+// of `length` bytes at `from` (the `done` bytes before them already written) and returns
+// how many it wrote, as write(2) does; false on any error (errno says which).
+template <typename WriteSome>
+bool WriteAllWith(std::span<const uint8_t> bytes, WriteSome write_some) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = write_some(bytes.data() + done, bytes.size() - done, done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) {
@@ -43,6 +47,11 @@ bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool WriteAllBytes(int fd, std::span<const uint8_t> bytes) {
+  return WriteAllWith(
+      bytes, [fd](const uint8_t* from, size_t length, size_t) { return write(fd, from, length); });
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -61,19 +70,9 @@ mode_t CurrentUmask() {
 
 // Writes all of `bytes` at the offset; false on any error (errno says which).
 bool WriteAllAt(int fd, std::span<const uint8_t> bytes, off_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n =
-        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return WriteAllWith(bytes, [fd, offset](const uint8_t* from, size_t length, size_t done) {
+    return pwrite(fd, from, length, offset + static_cast<off_t>(done));
+  });
 }
 
 // Reads the whole open file from its start; false on a read error.
