@@ -51,32 +51,33 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
     result.error = std::strerror(errno);
     return result;
   }
+  UniqueFd report_read(report[0]);
+  UniqueFd report_write(report[1]);
   pid_t pid = fork();
   if (pid < 0) {
     result.error = std::strerror(errno);
-    close(report[0]);
-    close(report[1]);
     return result;
   }
   if (pid == 0) {
-    close(report[0]);
+    // The child ends in exec or _exit, neither of which runs the owners' destructors.
+    report_read.Reset();
     if (search_path) {
       execvp(argv[0], argv.data());
     } else {
       execv(argv[0], argv.data());
     }
     int error = errno;
-    ssize_t ignored = write(report[1], &error, sizeof error);
+    ssize_t ignored = write(report_write.get(), &error, sizeof error);
     (void)ignored;
     _exit(127);
   }
-  close(report[1]);
+  report_write.Reset();
   int child_error = 0;
   ssize_t got;
   do {
-    got = read(report[0], &child_error, sizeof child_error);
+    got = read(report_read.get(), &child_error, sizeof child_error);
   } while (got < 0 && errno == EINTR);
-  close(report[0]);
+  report_read.Reset();
 
   // Looked at every tenth of a second rather than blocking in waitpid: a termination
   // signal that came just before the wait would not interrupt it.

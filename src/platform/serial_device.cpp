@@ -20,6 +20,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace morva {
 
 namespace {
@@ -83,11 +85,10 @@ std::string LockFileName(const std::string& path) {
 
 // The process id written in a lock file (ten characters and a line end), or 0.
 pid_t LockOwner(const std::string& lock_path) {
-  int fd = open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return 0;
+  const UniqueFd fd(open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return 0;
   char text[32] = {};
-  ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
+  ssize_t got = read(fd.get(), text, sizeof text - 1);
   if (got <= 0) return 0;
   long owner = std::strtol(text, nullptr, 10);
   return owner > 0 && owner <= INT_MAX ? static_cast<pid_t>(owner) : 0;
@@ -200,12 +201,12 @@ bool SerialDevice::TakeLock(dev_t device, std::string& reason) {
   const std::string lock_path = directory + "/" + LockFileName(path_);
   // The lock appears whole or not at all: written under a name of its own, then linked.
   const std::string own = directory + "/LTMP." + std::to_string(getpid());
-  int own_fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (own_fd < 0) return true;
+  UniqueFd own_fd(::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!own_fd.valid()) return true;
   char text[16];
   int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
-  bool written = ::write(own_fd, text, static_cast<size_t>(length)) == length;
-  ::close(own_fd);
+  bool written = ::write(own_fd.get(), text, static_cast<size_t>(length)) == length;
+  own_fd.Reset();
   bool taken = false;
   bool refused = false;
   for (int attempt = 0; written && attempt < 3 && !taken && !refused; ++attempt) {
@@ -242,28 +243,26 @@ void SerialDevice::ReleaseLock() {
 
 void SerialDevice::Open() {
   if (fd_ >= 0) return;
-  int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd device(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!device.valid()) {
     RecordOpenFailure(errno);
     return;
   }
+  const int fd = device.get();
   termios settings{};
   if (!::isatty(fd) || ::tcgetattr(fd, &settings) != 0) {
     RecordOpenFailure(ENOTTY);
-    ::close(fd);
     return;
   }
   // Nothing is set on the device before it is known to be free.
   std::string reason = SessionUsingTerminal(fd);
   if (!reason.empty()) {
     RecordOpenRefusal("refused: " + reason);
-    ::close(fd);
     return;
   }
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !TakeLock(opened.st_rdev, reason)) {
     RecordOpenRefusal(reason);
-    ::close(fd);
     return;
   }
   ::ioctl(fd, TIOCEXCL);
@@ -274,7 +273,7 @@ void SerialDevice::Open() {
   }
   held_fd = fd;
   open_failure_.clear();
-  fd_ = fd;
+  fd_ = device.Release();
   ApplyLineParameters();
   if (modem_lines_ != 0) SetModemLines(modem_lines_, true);
 }

@@ -31,6 +31,8 @@ class UniqueFd {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
   }
+  // Gives the descriptor up to the caller, who closes it; holds nothing after.
+  int Release() { return std::exchange(fd_, -1); }
   // Closes the descriptor now, for a caller that must know whether the close worked
   // (a written file's last error can show there); false with errno set when it failed.
   bool Close() {
