@@ -247,7 +247,10 @@ bool Board::ProtectedWritable() const {
 }
 
 inline Board::Area Board::AreaAt(uint16_t address, Viewer viewer) const {
-  if (address < kRamSize) return Area::kRam;
+  return address < kRamSize ? Area::kRam : AreaAboveRam(address, viewer);
+}
+
+inline Board::Area Board::AreaAboveRam(uint16_t address, Viewer viewer) const {
   if (IsRegister(address)) return Area::kRegisters;
   if (viewer == Viewer::kCpu ? eeprom_.Maps(address) : eeprom_.Places(address)) {
     return Area::kEeprom;
@@ -261,7 +264,7 @@ inline Board::Area Board::AreaAt(uint16_t address, Viewer viewer) const {
 
 // Reads the memory map above RAM as the CPU does; where nothing answers it reads $00.
 uint8_t Board::ReadOutsideRam(uint16_t address) {
-  const Area area = AreaAt(address, Viewer::kCpu);
+  const Area area = AreaAboveRam(address, Viewer::kCpu);
   if (area == Area::kRegisters) return ReadRegister(address - kRegisterBase);
   if (area == Area::kEeprom) return eeprom_.Read(address);
   return ReadMemory(area, address);
@@ -276,7 +279,7 @@ uint8_t Board::ReadMemory(Area area, uint16_t address) const {
 
 // Writes the memory map above RAM; EEPROM writes only latch data for programming.
 void Board::WriteOutsideRam(uint16_t address, uint8_t value) {
-  switch (AreaAt(address, Viewer::kCpu)) {
+  switch (AreaAboveRam(address, Viewer::kCpu)) {
     case Area::kRam:
       ram_[address] = value;
       return;

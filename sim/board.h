@@ -131,6 +131,9 @@ class Board final : public Bus, private SciObserver {
   // The memory map: RAM, the register block, the EEPROM, then (in bootstrap mode) the
   // boot ROM; the first that holds the address answers.
   Area AreaAt(uint16_t address, Viewer viewer) const;
+  // The same for an address the caller knows is above RAM (the CPU's reads and writes
+  // reach RAM inline).
+  Area AreaAboveRam(uint16_t address, Viewer viewer) const;
   uint8_t ReadOutsideRam(uint16_t address);
   uint8_t ReadMemory(Area area, uint16_t address) const;
   void WriteOutsideRam(uint16_t address, uint8_t value);
