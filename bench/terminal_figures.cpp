@@ -4,7 +4,7 @@
 // round trip on the simulated board against the wire time of the bytes exchanged.
 //
 //   terminal_figures [--vim PATH] [--eeprom FILE] [--moves N] [--typed N] [--steps N]
-//   [--idle-seconds S]
+//   [--idle-seconds S] [--only typing|movement|startup|board]
 //
 // MORVA_BUILD_DIR names the build tree (morva, hc11sim). Every figure is printed as one
 // "name value" line on standard output, with "sample ..." lines showing what one key
@@ -61,6 +61,7 @@ struct Options {
   int typed{8};
   int steps{20};
   double idle_seconds{10.0};
+  std::string only;  // "" = every part; else typing, movement, startup or board
 };
 
 // Milliseconds on a steady clock.
@@ -404,6 +405,8 @@ bool MorvaWithoutBoard(const Options& options) {
   const size_t before = session->Output().size();
   PumpUntilQuiet(*session, 1500);
   Figure("morva_bytes_after_pause", static_cast<double>(session->Output().size() - before));
+  std::printf("sample morva, after the typing pause, writes: %s\n",
+              Escaped(session->Output().substr(before)).c_str());
   if (session->ScreenText().find(std::string(static_cast<size_t>(options.typed), 'x')) ==
       std::string::npos) {
     std::fprintf(stderr, "morva: the typed keys are not on screen:\n%s\n",
@@ -660,6 +663,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       options.typed = std::clamp(std::atoi(value.c_str()), 1, kTypedMax);
     } else if (name == "--steps") {
       options.steps = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--only") {
+      options.only = value;
     } else if (name == "--idle-seconds") {
       options.idle_seconds = std::max(1.0, std::atof(value.c_str()));
     } else {
@@ -679,12 +684,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "terminal_figures: set MORVA_BUILD_DIR to the build tree\n");
     return 2;
   }
-  bool ok = MorvaWithoutBoard(*options);
-  if (ok && !options->vim.empty()) ok = Vim(*options);
-  if (ok) ok = Movements(*options);
-  if (ok) StartUpFigures(*options);
-  if (ok) ok = MorvaOnTheBoard(*options);
-  if (ok && !options->eeprom.empty()) {
+  const auto part = [&](const char* name) {
+    return options->only.empty() || options->only == name;
+  };
+  bool ok = true;
+  if (part("typing")) ok = MorvaWithoutBoard(*options);
+  if (ok && part("typing") && !options->vim.empty()) ok = Vim(*options);
+  if (ok && part("movement")) ok = Movements(*options);
+  if (ok && part("startup")) StartUpFigures(*options);
+  if (ok && part("board")) ok = MorvaOnTheBoard(*options);
+  if (ok && part("board") && !options->eeprom.empty()) {
     std::fprintf(stderr, "hc11sim paced, the talker waiting, %.0f s ...\n", options->idle_seconds);
     const double percent = WaitingSimulatorCpu(*options, "");
     ok = percent >= 0;

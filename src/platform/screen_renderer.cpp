@@ -1,11 +1,44 @@
 #include "platform/screen_renderer.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/cp437.h"
 
 namespace morva {
 namespace {
+
+// ---- The escape sequences the renderer writes ----------------------------------------
+
+constexpr std::string_view kControlSequence = "\x1b[";  // CSI
+// DECSC and DECRC: the terminal's save slot keeps the cursor's spot and the colours.
+constexpr std::string_view kSaveCursor =
+    "\x1b"
+    "7";
+constexpr std::string_view kRestoreCursor =
+    "\x1b"
+    "8";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+// Default colours, home, erase the whole screen: the start of a full redraw, so that
+// whatever lies beyond 80 x 25 on a larger terminal gets the default colours.
+constexpr std::string_view kResetHomeAndClear = "\x1b[0m\x1b[H\x1b[2J";
+
+// Final bytes of the control sequences that take one count.
+constexpr char kCursorUp = 'A';          // CUU
+constexpr char kCursorDown = 'B';        // CUD
+constexpr char kCursorForward = 'C';     // CUF
+constexpr char kCursorBack = 'D';        // CUB
+constexpr char kColumnAbsolute = 'G';    // CHA
+constexpr char kRowAbsolute = 'd';       // VPA
+constexpr char kEraseCharacters = 'X';   // ECH: blanks in the current background colour
+constexpr char kCursorPosition = 'H';    // CUP: row;column
+constexpr char kGraphicRendition = 'm';  // SGR
+
+// SGR parameters beyond the colours.
+constexpr std::string_view kSgrReset = "0";
+constexpr std::string_view kSgrBlink = "5";
+constexpr std::string_view kSgrBlinkOff = "25";
 
 // ANSI colour number of each PC colour (the PC counts blue as 1, ANSI red).
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -24,12 +57,25 @@ constexpr Rgb kCgaPalette[16] = {
 // shows the cursor travelling across the screen; a few cells and a short jump are
 // over before the eye could follow.
 constexpr size_t kHideCursorAboveBytes = 128;
+// A gap of at most this many unchanged cells in the current colours is written again
+// rather than jumped over.
+constexpr int kRewriteGapMax = 3;
+// Backspaces move the cursor left by at most this many columns.
+constexpr int kBackspacesMax = 3;
+// A mostly blank stretch of changed cells in one colour longer than this is weighed
+// for erasing first and writing only its other characters.
+constexpr int kEraseFirstAbove = 4;
+// A move at least this long away from the cursor's row is a far jump (its spot may go
+// into the save slot).
+constexpr size_t kFarMoveBytes = 6;
+// A jump back to the cursor's spot longer than this makes saving the spot worth it.
+constexpr size_t kSaveSlotAboveBytes = 4;
 
 void AppendNumber(std::string& out, int value) {
   out += std::to_string(value);
 }
 
-void AppendParameter(std::string& out, const std::string& parameter) {
+void AppendParameter(std::string& out, std::string_view parameter) {
   if (!out.empty()) out += ';';
   out += parameter;
 }
@@ -53,19 +99,21 @@ std::string Background(int colour, bool truecolor) {
   return std::to_string(40 + kPcToAnsi[colour & 7]);
 }
 
-void AppendCursorPosition(std::string& out, int column, int row) {
-  out += "\x1b[";
+// CUP to (column, row), either left out where it is 1.
+std::string CursorPosition(int column, int row) {
+  std::string out(kControlSequence);
   if (row != 1 || column != 1) AppendNumber(out, row);
   if (column != 1) {
     out += ';';
     AppendNumber(out, column);
   }
-  out += 'H';
+  out += kCursorPosition;
+  return out;
 }
 
 // A control sequence with one count: ESC [ count final, the count left out when it is 1.
 std::string CountSequence(int count, char final) {
-  std::string out = "\x1b[";
+  std::string out(kControlSequence);
   if (count != 1) AppendNumber(out, count);
   out += final;
   return out;
@@ -76,27 +124,31 @@ const std::string& Shorter(const std::string& a, const std::string& b) {
   return b.size() < a.size() ? b : a;
 }
 
+// ---- Cursor moves ----------------------------------------------------------------------
+
 // Moves the cursor up or down by `rows` (negative: up) in its column. The output is
 // raw (no CR added to LF), so a line feed is one row down.
 std::string VerticalMove(int rows, int to_row) {
   if (rows == 0) return {};
-  std::string absolute = CountSequence(to_row, 'd');  // VPA
-  if (rows < 0) return Shorter(CountSequence(-rows, 'A'), absolute);
+  std::string absolute = CountSequence(to_row, kRowAbsolute);
+  if (rows < 0) return Shorter(CountSequence(-rows, kCursorUp), absolute);
   std::string feeds(static_cast<size_t>(rows), '\n');
-  return Shorter(Shorter(feeds, CountSequence(rows, 'B')), absolute);
+  return Shorter(Shorter(feeds, CountSequence(rows, kCursorDown)), absolute);
 }
 
 // Moves the cursor within its row from `from` (0: not known) to `to`.
 std::string HorizontalMove(int from, int to) {
   if (from == to) return {};
-  std::string best = CountSequence(to, 'G');  // CHA
+  std::string best = CountSequence(to, kColumnAbsolute);
   std::string carriage = "\r";
-  if (to > 1) carriage += CountSequence(to - 1, 'C');
+  if (to > 1) carriage += CountSequence(to - 1, kCursorForward);
   best = Shorter(best, carriage);
-  if (from >= 1 && to > from) best = Shorter(best, CountSequence(to - from, 'C'));
+  if (from >= 1 && to > from) best = Shorter(best, CountSequence(to - from, kCursorForward));
   if (from >= 1 && to < from) {
-    best = Shorter(best, CountSequence(from - to, 'D'));
-    if (from - to <= 3) best = Shorter(best, std::string(static_cast<size_t>(from - to), '\b'));
+    best = Shorter(best, CountSequence(from - to, kCursorBack));
+    if (from - to <= kBackspacesMax) {
+      best = Shorter(best, std::string(static_cast<size_t>(from - to), '\b'));
+    }
   }
   return best;
 }
@@ -104,32 +156,314 @@ std::string HorizontalMove(int from, int to) {
 // The fewest bytes that move the cursor from (from_column, from_row) to (column, row);
 // from_column 0 means the column is not known (after the last column was written).
 std::string CursorMove(int from_column, int from_row, int column, int row) {
-  std::string absolute;
-  AppendCursorPosition(absolute, column, row);
+  std::string absolute = CursorPosition(column, row);
   std::string relative = VerticalMove(row - from_row, row) + HorizontalMove(from_column, column);
   return relative.size() < absolute.size() ? relative : absolute;
 }
 
-// Erasing this many blanks with ECH costs fewer bytes than writing them.
+// Erasing this many blanks with ECH costs this many bytes.
 int EraseCost(int count) {
-  return static_cast<int>(CountSequence(count, 'X').size());
+  return static_cast<int>(CountSequence(count, kEraseCharacters).size());
 }
+
+// Skipping this many cells costs the fewer of writing them as blanks and CUF.
+int SkipCost(int count) {
+  return std::min(count, static_cast<int>(CountSequence(count, kCursorForward).size()));
+}
+
+// ---- One update ------------------------------------------------------------------------
+
+// Turns what the terminal shows into the next video memory, row by row from the top:
+// each changed cell is reached by the cheapest way there, then written, with runs of
+// blanks erased where that is shorter.
+class Update {
+ public:
+  Update(const TerminalFrame& shown, const VideoMemory& next, const RenderOptions& options)
+      : shown_(shown), next_(next), options_(options), full_(!shown.valid) {
+    result_.shown = shown;
+  }
+
+  RenderResult Run() {
+    want_cursor_ = next_.cursor_shape == CursorShape::kNormal;
+    cursor_visible_ = !full_ && shown_.cursor_shape == CursorShape::kNormal;
+    if (full_) {
+      out_ += kResetHomeAndClear;
+      now_.attribute = -1;
+      now_.saved_row = 0;
+    }
+    SaveCursorSpotIfWorthIt();
+    at_column_ = full_ ? 1 : shown_.cursor_column;
+    at_row_ = full_ ? 1 : shown_.cursor_row;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        if (Changed(column, row)) column = WriteFrom(column, row);
+      }
+    }
+    PlaceCursor();
+    return std::move(result_);
+  }
+
+ private:
+  static size_t Index(int column, int row) {
+    return static_cast<size_t>((row - 1) * kScreenColumns + (column - 1));
+  }
+  uint16_t Next(int column, int row) const { return next_.cells[Index(column, row)]; }
+  bool Changed(int column, int row) const {
+    const size_t index = Index(column, row);
+    return full_ || shown_.cells[index] != next_.cells[index];
+  }
+  void SetAttribute(uint8_t attribute) {
+    if (attribute == now_.attribute) return;
+    out_ += AttributeSgr(now_.attribute, attribute, options_.truecolor);
+    now_.attribute = attribute;
+  }
+  void WriteGlyph(int column, int row) {
+    AppendGlyph(out_, CellCharacter(Next(column, row)));
+    now_.cells[Index(column, row)] = Next(column, row);
+  }
+
+  // When the cursor is to end where it stands, saving and restoring it (with the
+  // colours, which the restore puts back too) is shorter than a jump back from far away.
+  void SaveCursorSpotIfWorthIt() {
+    if (full_ || !want_cursor_ || !cursor_visible_) return;
+    if (shown_.cursor_column != next_.cursor_column || shown_.cursor_row != next_.cursor_row) {
+      return;
+    }
+    const bool changed = !std::equal(shown_.cells.begin(), shown_.cells.end(), next_.cells.begin());
+    if (!changed ||
+        CursorPosition(next_.cursor_column, next_.cursor_row).size() <= kSaveSlotAboveBytes) {
+      return;
+    }
+    save_cursor_ = true;
+    out_ += kSaveCursor;
+    now_.saved_column = shown_.cursor_column;
+    now_.saved_row = shown_.cursor_row;
+    now_.saved_attribute = shown_.attribute;
+  }
+
+  // Writes the changed cells from (column, row) on, as one stretch where it can;
+  // returns the last column written.
+  int WriteFrom(int column, int row) {
+    const uint8_t attribute = CellAttribute(Next(column, row));
+    if (at_row_ != row || at_column_ != column) MoveTo(column, row, attribute);
+    SetAttribute(attribute);
+    at_row_ = row;
+    if (const int end = EraseThenWriteStretch(column, row); end != 0) return end;
+    if (const int end = EraseBlankRun(column, row); end != 0) return end;
+    WriteGlyph(column, row);
+    // After the last column the cursor stays there (autowrap off) or moves on (a
+    // wider terminal): not known.
+    at_column_ = column < kScreenColumns ? column + 1 : 0;
+    return column;
+  }
+
+  // ---- The cursor-move choice ----
+
+  // Brings the cursor to (column, row), where a cell in `attribute` is to be written,
+  // by the cheapest of: writing a short gap again, the save slot, or a move (which may
+  // put a far spot into the save slot for the next time).
+  void MoveTo(int column, int row, uint8_t attribute) {
+    if (RewriteGap(column, row)) return;
+    const std::string move = CursorMove(at_column_, at_row_, column, row);
+    const size_t colours = attribute == now_.attribute
+                               ? 0
+                               : AttributeSgr(now_.attribute, attribute, options_.truecolor).size();
+    const std::string restore = ThroughSaveSlot(column, row, attribute);
+    if (!restore.empty() && restore.size() < move.size() + colours) {
+      out_ += restore;
+      now_.attribute = attribute;
+      return;
+    }
+    out_ += move;
+    RememberFarSpot(column, row, attribute, move.size());
+  }
+
+  // A short gap of unchanged cells in the current colours, just left of `column`, is
+  // cheaper to write again than to jump over. Returns whether it was written.
+  bool RewriteGap(int column, int row) {
+    if (at_row_ != row || at_column_ < 1 || at_column_ >= column ||
+        column - at_column_ > kRewriteGapMax) {
+      return false;
+    }
+    for (int c = at_column_; c < column; ++c) {
+      const uint16_t gap = Next(c, row);
+      if (CellAttribute(gap) != now_.attribute || kCp437ToUnicode[CellCharacter(gap)] >= 0x80) {
+        return false;
+      }
+    }
+    for (int c = at_column_; c < column; ++c) AppendGlyph(out_, CellCharacter(Next(c, row)));
+    return true;
+  }
+
+  // The way to (column, row) through the save slot: ESC 8, then along the row; empty
+  // when the slot is not on that row in these colours (or holds the cursor's spot).
+  std::string ThroughSaveSlot(int column, int row, uint8_t attribute) const {
+    if (save_cursor_ || now_.saved_row != row || now_.saved_attribute != attribute) return {};
+    return std::string(kRestoreCursor) + HorizontalMove(now_.saved_column, column);
+  }
+
+  // A far jump away from the cursor's row to the spot of the last one: the spot and
+  // its colours go into the save slot, for the next jump here.
+  void RememberFarSpot(int column, int row, uint8_t attribute, size_t move_bytes) {
+    const bool far = want_cursor_ && row != next_.cursor_row && move_bytes >= kFarMoveBytes;
+    const bool again = far && now_.far_column == column && now_.far_row == row;
+    if (far) {
+      now_.far_column = column;
+      now_.far_row = row;
+    }
+    if (save_cursor_ || !again) return;
+    SetAttribute(attribute);
+    out_ += kSaveCursor;
+    now_.saved_column = column;
+    now_.saved_row = row;
+    now_.saved_attribute = attribute;
+  }
+
+  // ---- Blanks ----
+
+  // A stretch of changed cells in one colour that is mostly blank (a line drawn in new
+  // colours): erasing all of it first and then writing only its other characters can be
+  // shorter than writing it cell by cell. Returns the stretch's last column when it was
+  // written so, else 0.
+  int EraseThenWriteStretch(int column, int row) {
+    const uint8_t attribute = CellAttribute(Next(column, row));
+    int stretch_end = column;
+    while (stretch_end <= kScreenColumns && Changed(stretch_end, row) &&
+           CellAttribute(Next(stretch_end, row)) == attribute) {
+      ++stretch_end;
+    }
+    if (stretch_end - column <= kEraseFirstAbove) return 0;
+    const auto blank = [&](int c) { return CellCharacter(Next(c, row)) == ' '; };
+    int cell_by_cell = 0;
+    int erase_first = EraseCost(stretch_end - column);
+    for (int c = column; c < stretch_end;) {
+      if (blank(c)) {
+        int run_end = c;
+        while (run_end < stretch_end && blank(run_end)) ++run_end;
+        const int count = run_end - c;
+        const bool inside = run_end < stretch_end;
+        cell_by_cell += std::min(count, EraseCost(count) + (inside ? SkipCost(count) : 0));
+        if (inside) erase_first += SkipCost(count);
+        c = run_end;
+      } else {
+        std::string glyph;
+        AppendGlyph(glyph, CellCharacter(Next(c, row)));
+        cell_by_cell += static_cast<int>(glyph.size());
+        erase_first += static_cast<int>(glyph.size());
+        ++c;
+      }
+    }
+    if (erase_first >= cell_by_cell) return 0;
+    out_ += CountSequence(stretch_end - column, kEraseCharacters);
+    int at = column;
+    for (int c = column; c < stretch_end; ++c) {
+      now_.cells[Index(c, row)] = Next(c, row);
+      if (blank(c)) continue;
+      if (c > at) {
+        const int gap = c - at;
+        out_ += gap <= static_cast<int>(CountSequence(gap, kCursorForward).size())
+                    ? std::string(static_cast<size_t>(gap), ' ')
+                    : CountSequence(gap, kCursorForward);
+      }
+      AppendGlyph(out_, CellCharacter(Next(c, row)));
+      at = c + 1;
+    }
+    at_column_ = at <= kScreenColumns ? at : 0;
+    return stretch_end - 1;
+  }
+
+  // A run of blanks in one colour from (column, row): erased with ECH where that is
+  // shorter than writing them (the terminal erases in the current background colour).
+  // The run counts up to its last changed cell. Returns its last column when erased,
+  // else 0.
+  int EraseBlankRun(int column, int row) {
+    const uint16_t cell = Next(column, row);
+    if (CellCharacter(cell) != ' ') return 0;
+    int end = column;  // one past the run's last changed cell
+    for (int c = column; c <= kScreenColumns && Next(c, row) == cell; ++c) {
+      if (Changed(c, row)) end = c + 1;
+    }
+    const int count = end - column;
+    int next_changed = end;
+    while (next_changed <= kScreenColumns && !Changed(next_changed, row)) ++next_changed;
+    // After ECH the cursor is still at the run's start, not past it.
+    int extra = 0;
+    if (next_changed <= kScreenColumns) {
+      extra = static_cast<int>(CursorMove(column, row, next_changed, row).size()) -
+              (next_changed == end
+                   ? 0
+                   : static_cast<int>(std::min(CursorMove(end, row, next_changed, row).size(),
+                                               static_cast<size_t>(next_changed - end))));
+    }
+    if (count <= 1 || EraseCost(count) + extra >= count) return 0;
+    out_ += CountSequence(count, kEraseCharacters);
+    for (int c = column; c < end; ++c) now_.cells[Index(c, row)] = cell;
+    at_column_ = column;
+    return end - 1;
+  }
+
+  // ---- The cursor at the end ----
+
+  // Hides the cursor over a large update, restores the saved spot, then brings the
+  // cursor to its place and shape.
+  void PlaceCursor() {
+    if (cursor_visible_ && out_.size() > kHideCursorAboveBytes) {
+      out_.insert(0, kHideCursor);
+      cursor_visible_ = false;
+    }
+    if (save_cursor_) {
+      out_ += kRestoreCursor;
+      at_column_ = next_.cursor_column;
+      at_row_ = next_.cursor_row;
+      now_.attribute = shown_.attribute;
+    }
+    if (want_cursor_) {
+      if (at_row_ != next_.cursor_row || at_column_ != next_.cursor_column) {
+        out_ += CursorMove(at_column_, at_row_, next_.cursor_column, next_.cursor_row);
+      }
+      if (!cursor_visible_) out_ += kShowCursor;
+      now_.cursor_column = next_.cursor_column;
+      now_.cursor_row = next_.cursor_row;
+    } else {
+      if (cursor_visible_ || full_) out_ += kHideCursor;
+      // The hidden cursor stays where drawing left it (column 0: not known).
+      now_.cursor_column = at_column_;
+      now_.cursor_row = at_row_;
+    }
+    now_.cursor_shape = next_.cursor_shape;
+    now_.valid = true;
+  }
+
+  const TerminalFrame& shown_;
+  const VideoMemory& next_;
+  const RenderOptions& options_;
+  const bool full_;
+  RenderResult result_;
+  std::string& out_{result_.bytes};
+  TerminalFrame& now_{result_.shown};
+  bool want_cursor_{false};
+  bool cursor_visible_{false};
+  bool save_cursor_{false};
+  // Where the terminal's cursor stands while drawing (column 0: unknown).
+  int at_column_{1};
+  int at_row_{1};
+};
 
 }  // namespace
 
 std::string AttributeSgr(int from, uint8_t to, bool truecolor) {
   std::string parameters;
   bool known = from >= 0;
-  if (!known) parameters = "0";
+  if (!known) parameters = kSgrReset;
   int fg = to & 0x0F;
   int bg = (to >> 4) & 0x07;
   bool blink = to & 0x80;
   if (!known || (from & 0x0F) != fg) AppendParameter(parameters, Foreground(fg, truecolor));
   if (!known || ((from >> 4) & 0x07) != bg) AppendParameter(parameters, Background(bg, truecolor));
-  if (blink && (!known || !(from & 0x80))) AppendParameter(parameters, "5");
-  if (!blink && known && (from & 0x80)) AppendParameter(parameters, "25");
+  if (blink && (!known || !(from & 0x80))) AppendParameter(parameters, kSgrBlink);
+  if (!blink && known && (from & 0x80)) AppendParameter(parameters, kSgrBlinkOff);
   if (parameters.empty()) return {};
-  return "\x1b[" + parameters + "m";
+  return std::string(kControlSequence) + parameters + kGraphicRendition;
 }
 
 void AppendGlyph(std::string& out, uint8_t character) {
@@ -148,242 +482,7 @@ void AppendGlyph(std::string& out, uint8_t character) {
 
 RenderResult RenderChanges(const TerminalFrame& shown, const VideoMemory& next,
                            const RenderOptions& options) {
-  RenderResult result;
-  std::string& out = result.bytes;
-  TerminalFrame& now = result.shown;
-  now = shown;
-  bool full = !shown.valid;
-
-  int changed = 0;
-  for (size_t i = 0; i < next.cells.size(); ++i) {
-    if (full || shown.cells[i] != next.cells[i]) ++changed;
-  }
-  bool want_cursor = next.cursor_shape == CursorShape::kNormal;
-  bool cursor_was_visible = !full && shown.cursor_shape == CursorShape::kNormal;
-  bool cursor_visible = cursor_was_visible;
-  if (full) {
-    // Default colours for whatever lies beyond 80 x 25 on a larger terminal.
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    now.attribute = -1;
-    now.saved_row = 0;
-  }
-
-  // When the cursor is to end where it stands, saving and restoring it (with the
-  // colours, which the restore puts back too) is shorter than a jump back from far away.
-  bool save_cursor = false;
-  if (!full && changed > 0 && want_cursor && cursor_was_visible &&
-      shown.cursor_column == next.cursor_column && shown.cursor_row == next.cursor_row) {
-    std::string jump_back;
-    AppendCursorPosition(jump_back, next.cursor_column, next.cursor_row);
-    save_cursor = jump_back.size() > 4;
-  }
-  if (save_cursor) {
-    out +=
-        "\x1b"
-        "7";
-    now.saved_column = shown.cursor_column;
-    now.saved_row = shown.cursor_row;
-    now.saved_attribute = shown.attribute;
-  }
-
-  // Where the terminal's cursor stands while drawing (column 0: unknown).
-  int at_column = full ? 1 : shown.cursor_column;
-  int at_row = full ? 1 : shown.cursor_row;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    const size_t row_start = static_cast<size_t>((row - 1) * kScreenColumns);
-    const auto changed_at = [&](int column) {
-      const size_t index = row_start + static_cast<size_t>(column - 1);
-      return full || shown.cells[index] != next.cells[index];
-    };
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      size_t index = row_start + static_cast<size_t>(column - 1);
-      uint16_t cell = next.cells[index];
-      if (!changed_at(column)) continue;
-      if (at_row != row || at_column != column) {
-        // A short gap of unchanged cells in the current colours is cheaper to
-        // write again than to jump over.
-        bool rewrite =
-            at_row == row && at_column >= 1 && at_column < column && column - at_column <= 3;
-        for (int c = at_column; rewrite && c < column; ++c) {
-          uint16_t gap = next.cells[index - static_cast<size_t>(column - c)];
-          rewrite =
-              CellAttribute(gap) == now.attribute && kCp437ToUnicode[CellCharacter(gap)] < 0x80;
-        }
-        if (rewrite) {
-          for (int c = at_column; c < column; ++c) {
-            AppendGlyph(out, CellCharacter(next.cells[index - static_cast<size_t>(column - c)]));
-          }
-        } else {
-          const std::string move = CursorMove(at_column, at_row, column, row);
-          const auto cell_attribute = static_cast<int>(CellAttribute(cell));
-          const size_t colours =
-              cell_attribute == now.attribute
-                  ? 0
-                  : AttributeSgr(now.attribute, static_cast<uint8_t>(cell_attribute),
-                                 options.truecolor)
-                        .size();
-          // Through the save slot: ESC 8, then along the row when the cell is near it.
-          std::string restore;
-          if (!save_cursor && now.saved_row == row && now.saved_attribute == cell_attribute) {
-            restore =
-                "\x1b"
-                "8" +
-                HorizontalMove(now.saved_column, column);
-          }
-          if (!restore.empty() && restore.size() < move.size() + colours) {
-            out += restore;
-            now.attribute = cell_attribute;
-          } else {
-            out += move;
-            // A far jump away from the cursor's row to the spot of the last one: the
-            // spot and its colours go into the save slot, for the next jump here.
-            const bool far = want_cursor && row != next.cursor_row && move.size() >= 6;
-            const bool again = far && now.far_column == column && now.far_row == row;
-            if (far) {
-              now.far_column = column;
-              now.far_row = row;
-            }
-            if (!save_cursor && again) {
-              if (cell_attribute != now.attribute) {
-                out += AttributeSgr(now.attribute, static_cast<uint8_t>(cell_attribute),
-                                    options.truecolor);
-                now.attribute = cell_attribute;
-              }
-              out +=
-                  "\x1b"
-                  "7";
-              now.saved_column = column;
-              now.saved_row = row;
-              now.saved_attribute = cell_attribute;
-            }
-          }
-        }
-      }
-      uint8_t attribute = CellAttribute(cell);
-      if (attribute != now.attribute) {
-        out += AttributeSgr(now.attribute, attribute, options.truecolor);
-        now.attribute = attribute;
-      }
-      at_row = row;
-      // A stretch of changed cells in one colour that is mostly blank (a line drawn in
-      // new colours): erasing all of it first and then writing only its other
-      // characters can be shorter than writing it cell by cell.
-      int stretch_end = column;
-      while (stretch_end <= kScreenColumns && changed_at(stretch_end) &&
-             CellAttribute(next.cells[row_start + stretch_end - 1]) == attribute) {
-        ++stretch_end;
-      }
-      if (stretch_end - column > 4) {
-        const auto blank = [&](int c) {
-          return CellCharacter(next.cells[row_start + c - 1]) == ' ';
-        };
-        const auto skip_cost = [](int count) {
-          return std::min(count, static_cast<int>(CountSequence(count, 'C').size()));
-        };
-        int cell_by_cell = 0;
-        int erase_first = EraseCost(stretch_end - column);
-        for (int c = column; c < stretch_end;) {
-          if (blank(c)) {
-            int run_end = c;
-            while (run_end < stretch_end && blank(run_end)) ++run_end;
-            const int count = run_end - c;
-            const bool inside = run_end < stretch_end;
-            cell_by_cell += std::min(count, EraseCost(count) + (inside ? skip_cost(count) : 0));
-            if (inside) erase_first += skip_cost(count);
-            c = run_end;
-          } else {
-            std::string glyph;
-            AppendGlyph(glyph, CellCharacter(next.cells[row_start + c - 1]));
-            cell_by_cell += static_cast<int>(glyph.size());
-            erase_first += static_cast<int>(glyph.size());
-            ++c;
-          }
-        }
-        if (erase_first < cell_by_cell) {
-          out += CountSequence(stretch_end - column, 'X');
-          int at = column;
-          for (int c = column; c < stretch_end; ++c) {
-            now.cells[row_start + c - 1] = next.cells[row_start + c - 1];
-            if (blank(c)) continue;
-            if (c > at) {
-              const int gap = c - at;
-              out += gap <= static_cast<int>(CountSequence(gap, 'C').size())
-                         ? std::string(static_cast<size_t>(gap), ' ')
-                         : CountSequence(gap, 'C');
-            }
-            AppendGlyph(out, CellCharacter(next.cells[row_start + c - 1]));
-            at = c + 1;
-          }
-          at_column = at <= kScreenColumns ? at : 0;
-          column = stretch_end - 1;
-          continue;
-        }
-      }
-      if (CellCharacter(cell) == ' ') {
-        // A run of blanks in one colour: erased with ECH where that is shorter than
-        // writing them (the terminal erases in the current background colour). The
-        // run counts up to its last changed cell.
-        int end = column;  // one past the run's last changed cell
-        for (int c = column; c <= kScreenColumns && next.cells[row_start + c - 1] == cell; ++c) {
-          if (changed_at(c)) end = c + 1;
-        }
-        const int count = end - column;
-        int next_changed = end;
-        while (next_changed <= kScreenColumns && !changed_at(next_changed)) ++next_changed;
-        // After ECH the cursor is still at the run's start, not past it.
-        int extra = 0;
-        if (next_changed <= kScreenColumns) {
-          extra = static_cast<int>(CursorMove(column, row, next_changed, row).size()) -
-                  (next_changed == end
-                       ? 0
-                       : static_cast<int>(std::min(CursorMove(end, row, next_changed, row).size(),
-                                                   static_cast<size_t>(next_changed - end))));
-        }
-        if (count > 1 && EraseCost(count) + extra < count) {
-          out += CountSequence(count, 'X');
-          for (int c = column; c < end; ++c) now.cells[row_start + c - 1] = cell;
-          at_column = column;
-          column = end - 1;
-          continue;
-        }
-      }
-      AppendGlyph(out, CellCharacter(cell));
-      now.cells[index] = cell;
-      // After the last column the cursor stays there (autowrap off) or moves on (a
-      // wider terminal): not known.
-      at_column = column < kScreenColumns ? column + 1 : 0;
-    }
-  }
-
-  // A large update is drawn with the cursor hidden, so that it is not seen travelling.
-  if (cursor_visible && out.size() > kHideCursorAboveBytes) {
-    out.insert(0, "\x1b[?25l");
-    cursor_visible = false;
-  }
-  if (save_cursor) {
-    out +=
-        "\x1b"
-        "8";
-    at_column = next.cursor_column;
-    at_row = next.cursor_row;
-    now.attribute = shown.attribute;
-  }
-  if (want_cursor) {
-    if (at_row != next.cursor_row || at_column != next.cursor_column) {
-      out += CursorMove(at_column, at_row, next.cursor_column, next.cursor_row);
-    }
-    if (!cursor_visible) out += "\x1b[?25h";
-    now.cursor_column = next.cursor_column;
-    now.cursor_row = next.cursor_row;
-  } else {
-    if (cursor_visible || full) out += "\x1b[?25l";
-    // The hidden cursor stays where drawing left it (column 0: not known).
-    now.cursor_column = at_column;
-    now.cursor_row = at_row;
-  }
-  now.cursor_shape = next.cursor_shape;
-  now.valid = true;
-  return result;
+  return Update(shown, next, options).Run();
 }
 
 }  // namespace morva
