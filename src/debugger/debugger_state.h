@@ -12,6 +12,7 @@
 
 #include "debugger/cycle_counter.h"
 #include "debugger/edit_record.h"
+#include "debugger/panel_freshness.h"
 #include "debugger/return_stack.h"
 #include "debugger/step_talker.h"
 
@@ -49,6 +50,7 @@ struct DebuggerState {
   CycleCounter cycles;            // E cycles of the steps since a reset
   std::vector<EditedByte> edits;  // RAM and EEPROM bytes the user changed (Alt-E)
   std::string register_entry;     // the last text typed for Alt-R
+  PanelFreshness freshness;       // whether a running step brings the memory dump
 };
 
 }  // namespace morva

@@ -15,11 +15,6 @@ constexpr uint32_t kTalkerBaud = 9600;
 constexpr int kDataBits = 8;
 constexpr int kNoParity = 0;
 constexpr int kStopBits = 1;
-// While F9 runs, one step in this many milliseconds brings the memory dump (64 bytes, 67
-// ms at 9600 baud); the others go without it (14 bytes on the wire instead of 78). The
-// memory panel then changes about every quarter second and the line has room for four
-// times as many steps.
-constexpr int64_t kRunDumpMs = 220;
 
 }  // namespace
 
@@ -30,16 +25,37 @@ int TargetStepTalker::ExecuteInstruction(const InstructionRecord& record, Talker
   std::copy_n(record.bytes.begin(), std::min(record.bytes.size(), command.bytes.size()),
               command.bytes.begin());
   const int64_t now_ms = frame_.clock.NowMilliseconds();
-  const bool without_dump = frame_.run_state == RunState::kRunning &&
-                            link_.talker_version >= kTalkerVersion &&
-                            now_ms - link_.run_dump_ms < kRunDumpMs;
-  if (without_dump) {
-    if (ExecuteWithoutDump(frame_, link_, command) != 0) return -1;
-  } else {
+  const std::span<const uint8_t> code(command.bytes.data(),
+                                      std::min<size_t>(command.count, command.bytes.size()));
+  // While F9 runs on the second talker, a step goes without the dump (14 bytes on the
+  // wire instead of 76) unless the panel has been stale for a while.
+  bool with_dump = true;
+  if (freshness_ != nullptr) {
+    const bool brings =
+        StepBringsDump(*freshness_, link_.dump_address, code, link_.bytes_sent, now_ms);
+    with_dump =
+        brings || frame_.run_state != RunState::kRunning || link_.talker_version < kTalkerVersion;
+  }
+  // SP before the step, when known (0 otherwise; a plain pair keeps the compiler sure
+  // it is set).
+  const bool sp_known_before = freshness_ != nullptr && freshness_->registers.has_value();
+  const uint16_t sp_before = sp_known_before ? freshness_->registers->sp : 0;
+  if (with_dump) {
     if (morva::ExecuteInstruction(frame_, link_, command) != 0) return -1;
-    link_.run_dump_ms = now_ms;
+    if (freshness_ != nullptr) DumpRequested(*freshness_, now_ms);
+  } else {
+    if (ExecuteWithoutDump(frame_, link_, command) != 0) return -1;
   }
   reply = DecodeRegisterReply(link_.last_reply);
+  if (freshness_ != nullptr) {
+    // The reply without the dump carries SP; after one with it, SP follows from the
+    // instruction where it can.
+    std::optional<uint16_t> sp =
+        sp_known_before ? StackPointerAfter(code, sp_before) : std::optional<uint16_t>();
+    if (!with_dump) sp = link_.last_sp;
+    const ChipRegisters registers{reply.ccr, reply.x, reply.y, sp.value_or(0)};
+    StepDone(*freshness_, registers, sp.has_value(), link_.bytes_sent);
+  }
   return 0;
 }
 
@@ -73,7 +89,7 @@ int TargetStepTalker::DropChipReturn() {
 }
 
 int StepOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int current_line) {
-  TargetStepTalker talker(frame, link);
+  TargetStepTalker talker(frame, link, state.freshness);
   return Step(frame, state, talker, current_line);
 }
 
@@ -83,15 +99,22 @@ int StartupExchangeOnTarget(Frame& frame, DebuggerState& state, TargetLink& link
   return result;
 }
 
-void RequestPanelMemory(Frame& frame, const DebuggerState& state, TargetLink& link) {
+void RequestPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
+  // The dump request changes nothing the dump does not bring: what a run knows about
+  // the chip stays known.
+  const bool current = state.freshness.sent_mark == link.bytes_sent;
   RequestMemory(frame, link, MemoryRequestLetter(state) == kRegisterDumpLetter);
+  DumpRequested(state.freshness, frame.clock.NowMilliseconds());
+  if (current) state.freshness.sent_mark = link.bytes_sent;
 }
 
 int CollectPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
   const int result = CollectMemory(frame, link);
   if (result == 0) {
     const size_t count = std::min(link.memory_count, link.memory.size());
-    AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), count));
+    if (AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), count))) {
+      DumpShown(state.freshness, link.dump_address);
+    }
   }
   return result;
 }

@@ -20,6 +20,10 @@ constexpr int kResetPromptRow = 5;
 class TargetStepTalker : public StepTalker {
  public:
   TargetStepTalker(Frame& frame, TargetLink& link) : frame_(frame), link_(link) {}
+  // A running program's steps bring the memory dump only when `freshness` says the
+  // panel may be stale (without it, every step brings it).
+  TargetStepTalker(Frame& frame, TargetLink& link, PanelFreshness& freshness)
+      : frame_(frame), link_(link), freshness_(&freshness) {}
 
   // Execute instruction on ComPort; on 0 the reply is decoded from the link's last reply.
   int ExecuteInstruction(const InstructionRecord& record, TalkerRegisters& reply) override;
@@ -36,6 +40,7 @@ class TargetStepTalker : public StepTalker {
  private:
   Frame& frame_;
   TargetLink& link_;
+  PanelFreshness* freshness_{nullptr};
 };
 
 // One step (the editor's Step hook) from the editor's current line; see Step().
@@ -45,7 +50,7 @@ int StepOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int curre
 int StartupExchangeOnTarget(Frame& frame, DebuggerState& state, TargetLink& link);
 // The idle slot's dump request for the area the memory panel shows (the editor sets the
 // memory-dump state to 1 afterwards).
-void RequestPanelMemory(Frame& frame, const DebuggerState& state, TargetLink& link);
+void RequestPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link);
 // Polls the memory reply; returns 1 while it is incomplete, 0 once all 64 bytes are in
 // and the panel is drawn from them.
 int CollectPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link);

@@ -109,6 +109,7 @@ void SetLineParameters(TargetLink& link, int port, uint32_t baud, int data_bits,
 void SendByte(TargetLink& link, int port, uint8_t byte) {
   SerialLine* line = LineOf(link, port);
   if (line != nullptr) line->Write(byte);
+  ++link.bytes_sent;
 }
 
 void FlushPort(TargetLink& link, int port) {

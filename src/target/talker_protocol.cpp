@@ -35,6 +35,7 @@ void RequestMemory(Frame& frame, TargetLink& link, bool register_block) {
   FlushPort(link, port);
   const uint8_t request[] = {register_block ? kCommandRegisterDump : kCommandRamDump, 0};
   SendBlock(link, port, request);
+  link.dump_address = register_block ? kRegisterBlockAddress : uint16_t{0};
   link.memory_count = 0;
 }
 

@@ -148,6 +148,7 @@ void RequestMemoryAt(Frame& frame, TargetLink& link, uint16_t address) {
   FlushPort(link, port);
   const uint8_t request[] = {kCommandDumpAt, Low(address), High(address)};
   SendBlock(link, port, request);
+  link.dump_address = address;
   link.memory_count = 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -45,6 +46,7 @@ constexpr size_t kCommandBytesMax = 5;
 constexpr size_t kRegisterReplyBytes = 8;
 constexpr size_t kMemoryReplyBytes = 64;
 constexpr size_t kMemoryBufferBytes = 80;
+constexpr uint16_t kRegisterBlockAddress = 0x1000;  // what "D" dumps
 
 // Version 2 of the talker answers these as well; the first talker ignores "V" (an
 // unknown command letter) and so gives no answer to the probe.
@@ -94,7 +96,10 @@ struct TargetLink {
   RegisterReply last_reply{};  // registers of the last complete "I" reply
   int talker_version{0};       // 0 unknown, 1 the first talker, 2 and up from "V"
   uint16_t last_sp{0};         // the user's SP from the last reply that carried it
-  int64_t run_dump_ms{0};      // when a step of the running program last brought the dump
+  // The first address of the area the talker's dump carries, as the last "B", "D" or "M"
+  // set it; nullopt before the first.
+  std::optional<uint16_t> dump_address;
+  uint64_t bytes_sent{0};  // to the chip, ever: tells whether anything went out meanwhile
   std::array<uint8_t, kStopReportBytes> stop_report{};
   size_t stop_count{0};  // bytes of the stop report received so far
   std::array<uint8_t, kMemoryBufferBytes> memory{};

@@ -175,40 +175,99 @@ struct RunCase {
   const char* name;
   int talker_version;
   RunState run_state;
-  std::vector<bool> dumps;  // for steps at 0, 10, 100, 219, 230 and 240 ms
+  uint8_t panel_mode;
+  const char* lines[2];  // the instruction stepped again and again, and the next line
+  uint8_t ccr;
+  const char* dumps;  // for steps at 0, 10, 100, 125, 140, 150 and 400 ms: D with the dump
 };
 
-// While F9 runs on the second talker, only one step in 220 ms brings the memory dump;
-// the others are sent with the count's top bit and answered without it. The first
+// While F9 runs on the second talker, a step brings the memory dump only once the dump
+// area has been stale for 130 ms: the register block from the moment its dump was asked
+// for, RAM from the first step that may write it (its own store, the talker's frame
+// below SP, an interrupt handler) or whose registers are not known yet. The first
 // talker, and every single step, always get the dump.
-TEST_F(TargetStepTalkerTest, ARunStepsWithoutTheDumpExceptOnceInAboutAQuarterSecond) {
+TEST_F(TargetStepTalkerTest, ARunBringsTheDumpOnlyWhenTheAreaHasBeenStaleForAWhile) {
+  constexpr uint8_t kMasked = 0xD0;  // S, X and I set
+  // clang-format off
   const RunCase cases[] = {
-      {"run, second talker", 2, RunState::kRunning, {true, false, false, false, true, false}},
-      {"run, first talker", 1, RunState::kRunning, {true, true, true, true, true, true}},
-      {"single steps", 2, RunState::kSingleStep, {true, true, true, true, true, true}},
+      {"register block",               2, RunState::kRunning,    kMemoryPanelRegisters,
+       {"B600 4C", "B601 01"},   kMasked, "D...D.D"},
+      {"RAM, INCA writes nothing",     2, RunState::kRunning,    kMemoryPanelRam,
+       {"B600 4C", "B601 01"},   kMasked, "....D.."},
+      {"RAM, a store beyond the area", 2, RunState::kRunning,    kMemoryPanelRam,
+       {"B600 9740", "B602 01"}, kMasked, "....D.."},
+      {"RAM, a store into the area",   2, RunState::kRunning,    kMemoryPanelRam,
+       {"B600 973F", "B602 01"}, kMasked, "....D.D"},
+      {"RAM, interrupts unmasked",     2, RunState::kRunning,    kMemoryPanelRam,
+       {"B600 4C", "B601 01"},   0xC0,    "....D.D"},
+      {"first talker",                 1, RunState::kRunning,    kMemoryPanelRam,
+       {"B600 4C", "B601 01"},   kMasked, "DDDDDDD"},
+      {"single steps",                 2, RunState::kSingleStep, kMemoryPanelRam,
+       {"B600 4C", "B601 01"},   kMasked, "DDDDDDD"},
   };
-  const int64_t step_ms[] = {0, 10, 100, 219, 230, 240};
+  // clang-format on
+  const int64_t step_ms[] = {0, 10, 100, 125, 140, 150, 400};
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SetListing({"B600 4C", "B601 4C"});
+    state_ = DebuggerState{};
+    state_.memory_panel_mode = c.panel_mode;
+    SetListing({c.lines[0], c.lines[1]});
+    line_->registers = {'N', c.ccr, 0, 0, 0, 0, 0, 0};
     link_.talker_version = c.talker_version;
-    link_.run_dump_ms = 0;
+    // The panel's last dump before the run, a second earlier.
+    const int64_t start = clock_.NowMilliseconds() + 2000;
+    clock_.AdvanceTo(start - 1000);
+    RequestPanelMemory(frame_, state_, link_);
+    ASSERT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
     frame_.run_state = c.run_state;
-    const int64_t start = clock_.NowMilliseconds() + 1000;
-    for (size_t i = 0; i < c.dumps.size(); ++i) {
+    for (size_t i = 0; i < std::size(step_ms); ++i) {
+      const bool dump = c.dumps[i] == 'D';
       clock_.AdvanceTo(start + step_ms[i]);
       line_->wire.clear();
       frame_.memory_dump = MemoryDump::kNone;
       ASSERT_EQ(StepOnTarget(frame_, state_, link_, 1), 2) << i;
-      ASSERT_EQ(line_->wire.size(), 3u);
-      EXPECT_EQ(line_->wire[1], c.dumps[i] ? 0x01 : 0x81) << i;
+      ASSERT_GE(line_->wire.size(), 3u);
+      EXPECT_EQ(line_->wire[1] & 0x80, dump ? 0 : 0x80) << i;
       // A step with the dump leaves it to be collected; one without leaves the line free.
-      EXPECT_EQ(frame_.DumpAwaited(), bool{c.dumps[i]}) << i;
-      if (c.dumps[i]) {
+      EXPECT_EQ(frame_.DumpAwaited(), dump) << i;
+      if (dump) {
         EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0) << i;
       }
     }
   }
+}
+
+// Whatever else goes to the chip between two steps of a run (a byte edited, a register
+// set) may have changed the area: the run dumps it again 130 ms later.
+TEST_F(TargetStepTalkerTest, AnythingElseSentDuringARunMakesTheAreaStale) {
+  state_.memory_panel_mode = kMemoryPanelRam;
+  SetListing({"B600 4C", "B601 01"});
+  line_->registers = {'N', 0xD0, 0, 0, 0, 0, 0, 0};
+  link_.talker_version = 2;
+  RequestPanelMemory(frame_, state_, link_);
+  ASSERT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
+  frame_.run_state = RunState::kRunning;
+  const int64_t start = clock_.NowMilliseconds();
+  const auto step_at = [&](int64_t ms) {
+    clock_.AdvanceTo(start + ms);
+    line_->wire.clear();
+    frame_.memory_dump = MemoryDump::kNone;
+    EXPECT_EQ(StepOnTarget(frame_, state_, link_, 1), 2);
+    const bool dumped = (line_->wire[1] & 0x80) == 0;
+    if (dumped) {
+      EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
+    }
+    return dumped;
+  };
+  EXPECT_FALSE(step_at(0));  // the registers are learnt
+  EXPECT_TRUE(step_at(200));
+  EXPECT_FALSE(step_at(400));  // fresh, and INCA writes nothing
+  EXPECT_FALSE(step_at(600));
+  SendByte(link_, 1, 'X');  // an unknown letter: the talker ignores it
+  EXPECT_FALSE(step_at(610));
+  EXPECT_FALSE(step_at(730));
+  EXPECT_TRUE(step_at(740));
+  EXPECT_FALSE(step_at(2000));
 }
 
 }  // namespace
