@@ -41,15 +41,36 @@ constexpr char kF7[] = "\x1b[18~";
 constexpr char kEsc[] = "\x1b";
 constexpr double kWireBaud = 9600.0;
 constexpr double kRunMs = 3000;           // how long F9 runs for its figures
-constexpr int kRunInstructionsMax = 400;  // INCA lines for it (up to 130 steps/s)
-constexpr double kBitsPerByte = 10.0;     // start bit, eight data bits, stop bit
+constexpr int kRunInstructionsMax = 400;  // lines for each of its two runs (130 steps/s)
+constexpr int kStoreEvery = 16;           // in the runs' lines, every 16th is STAA $20
+constexpr uint16_t kStoredAddress = 0x20;
+constexpr double kBitsPerByte = 10.0;  // start bit, eight data bits, stop bit
 
-// A source for stepping: every step is one INCA, so register A changes on each F7.
-std::string StepSource(int steps) {
+// Whether line `i` after the steps' INCA lines is a store of A into the RAM panel.
+bool IsStoreLine(int i) {
+  return i % kStoreEvery == kStoreEvery - 1;
+}
+
+// A source for stepping: every step is one INCA, so register A changes on each F7; then
+// `run_lines` lines for F9, INCA with every 16th a STAA $20, so that the RAM panel has
+// something to show.
+std::string StepSource(int steps, int run_lines = 0) {
   std::string text = "* STEPS.ASS: one INCA per step\r\n        ORG  $B700\r\nSTART   INCA\r\n";
   for (int i = 1; i < steps + 4; ++i) text += "        INCA\r\n";
+  for (int i = 0; i < run_lines; ++i) {
+    text += IsStoreLine(i) ? "        STAA $20\r\n" : "        INCA\r\n";
+  }
   text += "DONE    BRA  DONE\r\n";
   return text;
+}
+
+// The run lines passed until the `incas`-th INCA among them (1-based) has executed.
+int RunLinesThroughInca(int incas) {
+  int line = 0;
+  for (int seen = 0; seen < incas; ++line) {
+    if (!IsStoreLine(line)) ++seen;
+  }
+  return line;
 }
 
 struct Options {
@@ -478,7 +499,7 @@ bool MorvaOnTheBoard(const Options& options) {
   }
   {
     std::ofstream out(scratch.path / "STEPS.ASS", std::ios::binary);
-    out << StepSource(options.steps + kRunInstructionsMax);
+    out << StepSource(options.steps, 2 * kRunInstructionsMax);
   }
   auto session = StartMorva(scratch.path, "STEPS.ASS", sim.LinkPath());
   std::fprintf(stderr, "morva links to hc11sim (the first run uploads the talker) ...\n");
@@ -532,33 +553,50 @@ bool MorvaOnTheBoard(const Options& options) {
       to_registers[std::min(to_registers.size() - 1, (to_registers.size() * 95 + 99) / 100 - 1)]);
   Figure("step_ms_min", to_registers.front());
   Figure("step_ms_max", to_registers.back());
-  // F9 runs on through the INCA lines: the steps per second the chip executes, and the
-  // longest time the register panel and the memory panel (the register block, whose
-  // TCNT changes with every dump) went without a change.
-  {
+  // F9 runs on through the run lines, twice: with the register block on the memory
+  // panel, then (F10) with RAM. The steps per second the chip executes, the longest the
+  // register panel went unchanged; for the register block, whose TCNT changes with every
+  // dump, the longest the memory panel went unchanged; for RAM, the longest the panel
+  // showed another byte at $20 than the chip held there: from the first sample whose
+  // register A shows that a STAA $20 has been executed (the INCA after it is in) until
+  // the panel shows the value stored.
+  // The INCA lines before the run lines: START and steps + 3 more, of which F7 took
+  // `steps`.
+  const int lead_incas = options.steps + 4;
+  int incas_done = options.steps;
+  bool lines_counted = true;
+  const auto a_value = [&] {
+    const std::string text = Cells(*session, 59, 10, 8);  // "A= $  XX"
+    return static_cast<int>(std::strtol(text.substr(6, 2).c_str(), nullptr, 16));
+  };
+  const auto memory_panel = [&] {
+    std::string text;
+    for (int row = 21; row <= 24; ++row) text += Cells(*session, 8, row, 48);
+    return text;
+  };
+  const auto stored_byte = [&] {
+    const std::string text =
+        Cells(*session, 8 + 3 * (kStoredAddress % 16), 21 + kStoredAddress / 16, 2);
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 16));
+  };
+  const auto run = [&](const std::string& prefix, bool ram) {
     session->Pump(300);
-    const auto a_value = [&] {
-      const std::string text = Cells(*session, 59, 10, 8);  // "A= $  XX"
-      return static_cast<int>(std::strtol(text.substr(6, 2).c_str(), nullptr, 16));
-    };
-    const auto memory_panel = [&] {
-      std::string text;
-      for (int row = 21; row <= 24; ++row) text += Cells(*session, 8, row, 48);
-      return text;
-    };
+    // The steps' INCA lines that are left, then the run lines.
+    const int first_incas = incas_done;
     int last_a = a_value();
     std::string last_memory = memory_panel();
-    int executed = 0;
+    int executed_incas = 0;
     const double start = NowMs();
     double last_a_change = start, last_memory_change = start;
     double register_stale = 0, memory_stale = 0;
+    double stale_from = -1;
     session->Send("\x1b[20~");  // F9
     while (NowMs() - start < kRunMs) {
       session->Pump(2);
       const double now = NowMs();
       const int a = a_value();
       if (a != last_a) {
-        executed += (a - last_a) & 0xFF;
+        executed_incas += (a - last_a) & 0xFF;
         last_a = a;
         register_stale = std::max(register_stale, now - last_a_change);
         last_a_change = now;
@@ -566,18 +604,48 @@ bool MorvaOnTheBoard(const Options& options) {
       const std::string memory = memory_panel();
       if (memory != last_memory) {
         last_memory = memory;
-        memory_stale = std::max(memory_stale, now - last_memory_change);
+        if (!ram) memory_stale = std::max(memory_stale, now - last_memory_change);
         last_memory_change = now;
+      }
+      if (ram) {
+        // The last store the register panel shows executed: the INCA after it is in.
+        const int incas = first_incas + executed_incas - lead_incas;
+        int stored = -1;
+        for (int k = incas; k > 0 && stored < 0; --k) {
+          const int line = RunLinesThroughInca(k);  // one past the k-th INCA's line
+          if (line >= 2 && IsStoreLine(line - 2)) stored = (a - (incas - k) + 255) & 0xFF;
+        }
+        const bool stale = stored >= 0 && stored_byte() != stored;
+        if (stale && stale_from < 0) stale_from = now;
+        if (!stale && stale_from >= 0) {
+          memory_stale = std::max(memory_stale, now - stale_from);
+          stale_from = -1;
+        }
       }
     }
     session->Send(kEsc);
     const double elapsed = NowMs() - start;
     register_stale = std::max(register_stale, elapsed - (last_a_change - start));
-    memory_stale = std::max(memory_stale, elapsed - (last_memory_change - start));
-    Figure("run_steps_per_second", executed / (elapsed / 1000.0));
-    Figure("run_register_panel_stale_ms", register_stale);
-    Figure("run_memory_panel_stale_ms", memory_stale);
+    if (!ram) memory_stale = std::max(memory_stale, elapsed - (last_memory_change - start));
+    if (ram && stale_from >= 0) memory_stale = std::max(memory_stale, NowMs() - stale_from);
+    // Steps: the INCAs and the stores between them.
+    const int before = first_incas - lead_incas;
+    const int after = before + executed_incas;
+    const int lines = (after > 0 ? RunLinesThroughInca(after) : after) -
+                      (before > 0 ? RunLinesThroughInca(before) : before);
+    incas_done += executed_incas;
+    if (after >= 2 * kRunInstructionsMax * (kStoreEvery - 1) / kStoreEvery) lines_counted = false;
+    Figure(prefix + "_steps_per_second", lines / (elapsed / 1000.0));
+    Figure(prefix + "_register_panel_stale_ms", register_stale);
+    Figure(prefix + "_memory_panel_stale_ms", memory_stale);
     PumpUntilQuiet(*session, 500, 3000);
+  };
+  run("run", false);
+  session->Send("\x1b[21~");  // F10: the RAM panel
+  PumpUntilQuiet(*session, 500, 3000);
+  run("ram_run", true);
+  if (!lines_counted) {
+    std::fprintf(stderr, "F9 ran past the source's end: the figures count too few steps\n");
   }
   // INCA is one byte: "I", the count and the byte go out, the byte comes back as its
   // echo, then the letter with seven frame bytes and the 64-byte memory reply.

@@ -181,4 +181,8 @@ int Application::AwaitedMemoryBytes() {
   return target_->AwaitedMemoryBytes();
 }
 
+bool Application::MemoryPanelStale() {
+  return target_->MemoryPanelStale();
+}
+
 }  // namespace morva

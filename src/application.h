@@ -65,6 +65,7 @@ class Application : public EditorHooks {
   int FindDialog(char entry_letter) override;
   int SerialDescriptor() override;
   int AwaitedMemoryBytes() override;
+  bool MemoryPanelStale() override;
   void RedrawPanels() override;
 
  private:

@@ -303,6 +303,10 @@ int TargetConnection::AwaitedMemoryBytes() const {
   return static_cast<int>(kMemoryReplyBytes - link_.memory_count);
 }
 
+bool TargetConnection::MemoryPanelStale() const {
+  return RamAreaStale(debugger_.freshness, link_.dump_address);
+}
+
 int TargetConnection::SerialDescriptor() {
   return morva::SerialDescriptor(link_, frame_.com_port);
 }

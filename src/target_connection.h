@@ -50,6 +50,7 @@ class TargetConnection {
   void TakePortBack();
   int SerialDescriptor();
   int AwaitedMemoryBytes() const;
+  bool MemoryPanelStale() const;
 
  private:
   // Shows "TAVIN -> COM%d" in the debugger layout while a talker answers, else the

@@ -204,6 +204,11 @@ void DumpRequested(PanelFreshness& freshness, int64_t now_ms) {
   freshness.dump_taken_ms = now_ms;
 }
 
+bool RamAreaStale(const PanelFreshness& freshness, std::optional<uint16_t> area) {
+  return freshness.stale && area &&
+         !Overlap({*area, kDumpAreaBytes}, {kRegisterBlockAddress, kRegisterBlockBytes});
+}
+
 void DumpShown(PanelFreshness& freshness, std::optional<uint16_t> area) {
   freshness.stale = true;
   freshness.stale_since_ms = freshness.dump_taken_ms;

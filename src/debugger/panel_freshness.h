@@ -93,6 +93,9 @@ void StepDone(PanelFreshness& freshness, const ChipRegisters& registers, bool re
               uint64_t bytes_sent);
 // A dump was asked for at `now_ms` (with a step or on its own).
 void DumpRequested(PanelFreshness& freshness, int64_t now_ms);
+// Whether `area` is RAM (or EEPROM) that the chip may hold otherwise than the panel
+// shows; the register block, always stale, is not counted.
+bool RamAreaStale(const PanelFreshness& freshness, std::optional<uint16_t> area);
 // The dump of `area` is on the panel: RAM is fresh, the register block stale from when
 // the dump was asked for.
 void DumpShown(PanelFreshness& freshness, std::optional<uint16_t> area);

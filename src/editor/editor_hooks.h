@@ -129,6 +129,9 @@ class EditorHooks {
   // Bytes of the awaited memory reply still to come (0: none awaited), so that the idle
   // wait can sleep while they are on the wire and take them in at once.
   virtual int AwaitedMemoryBytes() { return 0; }
+  // Whether the memory panel shows RAM the chip may since have changed (a run stopped
+  // before its dump): the idle refresh then comes without its pause after a step.
+  virtual bool MemoryPanelStale() { return false; }
 };
 
 }  // namespace morva

@@ -209,7 +209,7 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
 
     // A step starts as soon as the line is free (no dump on its way, no download due)
     // instead of waiting for the next slot; its dump follows the register panel. A run
-    // steps back to back, at most once a millisecond, and lets a key typed meanwhile
+    // steps back to back, at most one starting each millisecond, and lets a key typed meanwhile
     // be dispatched before its next step (Esc, F9, Up and Down stop it there).
     const bool key_first = frame.run_state == RunState::kRunning && console.KeyWaiting();
     const bool line_free = !frame.DumpAwaited() && state.assembled_length == 0;
@@ -224,19 +224,23 @@ IdleOutcome Idle(Frame& frame, EditorState& state, AssemblerState& assembler, Ed
         state.assembled_length = 0;
       } else if (frame.run_state == RunState::kEditing) {
         // The idle refresh: every second slot (about 220 ms), and not for a while after
-        // a step, so that the line is mostly free when a key asks for the chip.
+        // a step, so that the line is mostly free when a key asks for the chip; RAM a
+        // run may have changed since its last dump comes in the next slot.
         state.refresh_slot = !state.refresh_slot;
+        const bool stale = hooks.MemoryPanelStale();
         const bool pause =
-            state.stepped && now - state.last_step_tick < kRefreshPauseAfterStepTicks;
-        if (frame.TargetPresent() && state.refresh_slot && !pause) {
+            state.stepped && now - state.last_step_tick < kRefreshPauseAfterStepTicks && !stale;
+        if (frame.TargetPresent() && (state.refresh_slot || stale) && !pause) {
           hooks.RequestMemory();
           frame.memory_dump = MemoryDump::kAwaited;
           state.dump_started_tick = frame.clock.Ticks();
         }
       } else if (!key_first) {
+        // Counted from the step's start: one on the wire takes longer than the
+        // millisecond, so the next follows at once.
+        state.last_step_ms = frame.clock.NowMilliseconds();
         int target = hooks.Step();
         state.last_step_tick = frame.clock.Ticks();
-        state.last_step_ms = frame.clock.NowMilliseconds();
         state.stepped = true;
         if (frame.DumpAwaited()) state.dump_started_tick = state.last_step_tick;
         // A key typed during the step stays for the dispatch, which comes before the

@@ -611,6 +611,71 @@ TEST_F(EditorLoopTest, AStepWaitsForADumpOnItsWayNeitherLosingNorMixingItAndStar
   }
 }
 
+// A board whose memory panel shows RAM that a run may have changed: the idle refresh
+// that follows a step comes at once instead of after its pause.
+class StalePanelHooks : public RecordingHooks {
+ public:
+  StalePanelHooks(Frame& frame, EditorState& state) : RecordingHooks(frame, state), frame_(frame) {}
+  void RequestMemory() override {
+    RecordingHooks::RequestMemory();
+    request_ms.push_back(frame_.clock.NowMilliseconds());
+    stale = false;
+  }
+  int Step() override {
+    step_ms = frame_.clock.NowMilliseconds();
+    stale = stale_after_step;
+    return RecordingHooks::Step();
+  }
+  bool MemoryPanelStale() override { return stale; }
+
+  bool stale_after_step{false};
+  bool stale{false};
+  int64_t step_ms{-1};
+  std::vector<int64_t> request_ms;
+
+ private:
+  Frame& frame_;
+};
+
+TEST_F(EditorLoopTest, AStalePanelIsRefreshedInTheNextSlotAfterAStepAndAFreshOneWaits) {
+  Open("PROG.ASS", kSource);
+  struct Case {
+    bool stale;
+    int64_t first_refresh_within_ms;  // after the step; -1: none for 900 ms
+  };
+  for (const Case c : {Case{true, 250}, Case{false, -1}}) {
+    SCOPED_TRACE(c.stale);
+    FakeClock key_clock;
+    SnapshotConsole key_console(key_clock);
+    Frame key_frame(key_console, key_clock);
+    PrepareBuffer(key_frame.main_buffer);
+    PrepareBuffer(key_frame.side_buffer);
+    EditorState key_state;
+    StalePanelHooks board(key_frame, key_state);
+    board.target_present = true;
+    board.stale_after_step = c.stale;
+    key_console.AddKey(key::kF7, 0, 500);
+    key_console.SetIdleWaitLimit(40);
+    key_frame.current_file_name = Path("PROG.ASS");
+    try {
+      EditorLoop(key_frame, key_state, assembler, board);
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_GE(board.step_ms, 500);
+    int64_t first = -1;
+    for (int64_t at : board.request_ms) {
+      if (at > board.step_ms && first < 0) first = at - board.step_ms;
+    }
+    ASSERT_GT(key_clock.NowMilliseconds(), board.step_ms + 900);
+    if (c.first_refresh_within_ms < 0) {
+      EXPECT_TRUE(first < 0 || first > 900) << first;
+    } else {
+      ASSERT_GE(first, 0);
+      EXPECT_LE(first, c.first_refresh_within_ms);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morva::testing
 
