@@ -193,9 +193,12 @@ responsiveness="| Figure | Goal | Today | Before ($previous_release) | Ratio | P
 |---|---|---|---|---|---|
 $(row "Step latency, F7 to the register panel, median" "≤ 25 ms (2× the 12.5 ms the panel's 12 bytes need)" "$(t step_ms_median 1) ms" "$(b step_ms_median 1) ms" "$(ratio "$(figure step_ms_median before)" "$(figure step_ms_median)" 1)" "wire floor 12.5 ms")
 $(row "Step latency, 95th percentile" "≤ 40 ms" "$(t step_ms_p95 1) ms" "$(b step_ms_p95 1) ms" "$(ratio "$(figure step_ms_p95 before)" "$(figure step_ms_p95)" 1)" "")
-$(row "F9 run, steps executed per second" "≥ 50" "$(t run_steps_per_second 1)" "$(b run_steps_per_second 1)" "$(ratio "$(figure run_steps_per_second)" "$(figure run_steps_per_second before)" 1)" "")
-$(row "F9 run, longest the memory panel went unchanged" "≤ 250 ms" "$(t run_memory_panel_stale_ms 0) ms" "$(b run_memory_panel_stale_ms 0) ms" "$(ratio "$(figure run_memory_panel_stale_ms before)" "$(figure run_memory_panel_stale_ms)" 1)" "")
-$(row "F9 run, longest the register panel went unchanged" "≤ 250 ms" "$(t run_register_panel_stale_ms 0) ms" "$(b run_register_panel_stale_ms 0) ms" "$(ratio "$(figure run_register_panel_stale_ms before)" "$(figure run_register_panel_stale_ms)" 1)" "")
+$(row "F9 run, RAM on the memory panel (a STAA into it every 16 lines), steps executed per second" "≥ 50" "$(t ram_run_steps_per_second 1)" "$(b ram_run_steps_per_second 1)" "$(ratio "$(figure ram_run_steps_per_second)" "$(figure ram_run_steps_per_second before)" 1)" "wire floor 64 (15.6 ms a step, nothing dumped)")
+$(row "F9 run, RAM, longest the panel showed another byte than the chip held" "≤ 250 ms" "$(t ram_run_memory_panel_stale_ms 0) ms" "$(b ram_run_memory_panel_stale_ms 0) ms" "$(ratio "$(figure ram_run_memory_panel_stale_ms before)" "$(figure ram_run_memory_panel_stale_ms)" 1)" "")
+$(row "F9 run, RAM, longest the register panel went unchanged" "≤ 250 ms" "$(t ram_run_register_panel_stale_ms 0) ms" "$(b ram_run_register_panel_stale_ms 0) ms" "$(ratio "$(figure ram_run_register_panel_stale_ms before)" "$(figure ram_run_register_panel_stale_ms)" 1)" "")
+$(row "F9 run, the register block on the memory panel, steps executed per second" "≥ 50" "$(t run_steps_per_second 1)" "$(b run_steps_per_second 1)" "$(ratio "$(figure run_steps_per_second)" "$(figure run_steps_per_second before)" 1)" "wire floor about 37 with the block never older than 250 ms")
+$(row "F9 run, register block, longest the memory panel went unchanged" "≤ 250 ms" "$(t run_memory_panel_stale_ms 0) ms" "$(b run_memory_panel_stale_ms 0) ms" "$(ratio "$(figure run_memory_panel_stale_ms before)" "$(figure run_memory_panel_stale_ms)" 1)" "")
+$(row "F9 run, register block, longest the register panel went unchanged" "≤ 250 ms" "$(t run_register_panel_stale_ms 0) ms" "$(b run_register_panel_stale_ms 0) ms" "$(ratio "$(figure run_register_panel_stale_ms before)" "$(figure run_register_panel_stale_ms)" 1)" "")
 $(row "Start-up to the file on screen, device cannot be opened, no key" "≤ 50 ms" "$(shown_after morva_startup_ms "")" "$(shown_after morva_startup_ms before)" "$(startup_ratio)" "vim $(t vim_startup_ms 0) ms, nano $(t nano_startup_ms 0) ms")
 $(row "Idle CPU over 10 s, simulated board linked" "≤ 0.5 %" "$(t morva_idle_cpu_percent_board 2) %" "$(b morva_idle_cpu_percent_board 2) %" "$(ratio "$(figure morva_idle_cpu_percent_board before)" "$(figure morva_idle_cpu_percent_board)" 1)" "")
 $(row "hc11sim unthrottled, E cycles/s (sim_bench)" "≥ 1.5× the previous release" "$mcycles million" "$mcycles_before million" "$(ratio "$cycles" "$cycles_before" 2)" "a real chip: 2 million")
@@ -254,7 +257,11 @@ $responsiveness
   the screen has been quiet for 150 ms; the bytes the program writes are summed and divided
   by the number of keys. Cursor keys are sent as a terminal would: in the application form
   once the program asked for it. MORVA's re-assembly about 0.66 s after the last key is
-  counted separately (the typed text is a comment, so the listing does not change).
+  counted separately (the typed text is a comment, so the listing does not change): it
+  writes only the INFO box, where the set-up's link report ("/nonexistent: No such file
+  or directory", since COM2 cannot be opened) stood since the file was opened; the
+  re-assembly shows its own result there, no errors, so the report's two lines are
+  erased (about 31 bytes). With nothing in the box it writes nothing.
   What the last key of each kind wrote (ESC as \\e):
 
 \`\`\`
@@ -271,9 +278,8 @@ $(sed -n 's/^sample //p' "$work/terminal.txt")
   letter with seven register bytes, and the 64-byte memory reply ($(figure step_wire_bytes | cut -d. -f1) bytes,
   $(round "$step_wire" 1) ms). The register panel is drawn when the register bytes are in
   ($(figure step_wire_bytes_to_registers | cut -d. -f1) bytes, $(round "$(figure step_wire_ms_to_registers)" 1) ms of wire time); the memory reply follows.
-  A key is handled at once, but the step itself waits for the editor loop's next slot,
-  which comes every two timer ticks (about 110 ms) and is shared with the memory panel's
-  refresh; the fastest step ($(round "$(figure step_ms_min)" 1) ms) is the one that found the slot free at once.
+  A step starts as soon as the line is free; one that finds a memory dump on its way
+  waits until the dump is in (the slowest, $(round "$(figure step_ms_max)" 1) ms).
   Setting up the link beforehand took $(round "$(figure link_setup_seconds)" 1) s (talker uploaded through the
   bootloader: $( [ "$(figure talker_uploaded)" = 1.000 ] && echo yes || echo no); the board starts in bootstrap mode).
 - **Simulator**: \`bench/sim_bench\` (Google Benchmark; the best of three medians of 3,
@@ -285,14 +291,27 @@ $(sed -n 's/^sample //p' "$work/terminal.txt")
   instruction.
 - **Responsiveness**: \`bench/terminal_figures\` again, once on this build and once on the
   previous release's. Step latency: the F7 round trips above (median and 95th percentile
-  of 20). F9: after the steps, F9 runs on through 400 INCA lines for 3 s; the register A
-  counts the steps the chip executed, and the screen is sampled every few milliseconds
-  for the longest time register A and the memory panel (the register block, whose TCNT
-  changes with every dump) stayed unchanged. The run steps back to back; on the second
-  talker only one step in 220 ms brings the 64-byte dump (67 ms at 9600 baud) and the
-  others go without it (14 bytes, 14.6 ms), so the wire itself allows about 45 steps a
-  second with the memory panel changing every quarter second: four or five dumps a
-  second and 50 steps do not fit into one second of the line. Start-up: from starting the program in the
+  of 20). F9: after the steps, F9 runs for 3 s through lines of INCA with a STAA \$20
+  every 16th line, twice: first with the register block on the memory panel, then (F10)
+  with RAM \$00-\$3F. Register A counts the INCAs the chip executed (the stores between
+  them are counted from the source), and the screen is sampled every few milliseconds for
+  the longest time register A stayed unchanged; with the register block, whose TCNT
+  changes with every dump, the longest the memory panel stayed unchanged; with RAM, the
+  longest the panel showed another byte at \$20 than the chip held: from the first sample
+  whose register A shows a STAA \$20 executed (the INCA after it is in, so up to one step,
+  about 16 ms, after the store itself) until the panel shows the value stored. A step
+  without the 64-byte dump is 14 bytes on the wire (14.6 ms, about 15.6 ms with the
+  host's turn-around); one with it 76. A run asks for the dump only when the panel may
+  be stale, that is while the chip may hold another value than the panel shows: RAM from
+  the first step that may write the area shown (its own store, read-modify-write or
+  push, a subroutine or interrupt running on the chip, the talker's own frame and
+  return addresses below SP, anything else sent to the chip meanwhile), the register
+  block from the moment its dump was taken, since its timer and flags change by
+  themselves. Once the area has been stale for 130 ms the next step brings the dump,
+  which is on the panel about 80 ms later: no shown byte stays stale much longer than
+  225 ms. RAM that no step writes is not dumped at all, so the run is bounded by the
+  wire alone (64 steps a second); the register block needs a dump about every 150 ms,
+  which leaves the wire room for about 37 steps a second. Start-up: from starting the program in the
   terminal to the first line of examples/COUNTER.ASS on screen, no key pressed, median of
   5; MORVA with \`MORVA_COM2=/nonexistent\`, vim and nano on the same file. The waiting
   simulator: MORVA links to \`hc11sim --reset-on-break\` (paced at 2 MHz, the talker already
@@ -304,9 +323,14 @@ $(sed -n 's/^sample //p' "$work/terminal.txt")
   again in their new colours (no terminal sequence changes the colours of cells without
   writing them), so a down-move costs at least the text of the two lines; blanks are
   erased with ECH and the status line's counters are reached through the terminal's save
-  slot. A scroll moves the listing and source windows, which are narrower than the
-  screen: a scroll region can only be full width without left and right margins, which
-  not every terminal has and MORVA does not ask for, so the scrolled rows are rewritten.
+  slot, so what a down-move costs beyond the two lines' text is about 40 bytes (the
+  colours of each line, the erase of each, the move between them, the counter, and the
+  cursor's jump back from it). A scroll moves the listing and source windows, which are
+  narrower than the screen: a scroll region can only be full width without left and
+  right margins, which not every terminal has and MORVA does not ask for, so the
+  scrolled rows are rewritten; a full-width scroll would move the register panel too,
+  whose 23 columns of every row (box characters of three bytes each) would cost more to
+  draw again than the rows' changed text does.
   What the last key of each kind wrote:
 
 \`\`\`
