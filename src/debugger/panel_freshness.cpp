@@ -153,7 +153,7 @@ MemoryWrites WritesOfStep(std::span<const uint8_t> code,
     const auto after = static_cast<uint16_t>(before->sp + use->sp_change);
     (use->sp_change < 0 ? lowest_sp : highest_sp) = after;
   }
-  const auto stack_first = static_cast<uint16_t>(lowest_sp - kTalkerStackBytes);
+  const auto stack_first = static_cast<uint16_t>(lowest_sp - (kTalkerStackBytes - 1));
   Add(writes,
       {stack_first, static_cast<uint32_t>(static_cast<uint16_t>(highest_sp - stack_first)) + 1});
   Add(writes, {kTalkerScratchFirst, kTalkerScratchBytes});

@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 
+#include "debugger/register_entry.h"
 #include "target/target.h"
 
 namespace morva {
@@ -35,8 +36,6 @@ constexpr int64_t kStaleDumpMs = 130;
 // instruction bytes).
 constexpr uint16_t kTalkerScratchFirst = 0x9D;
 constexpr uint16_t kTalkerScratchBytes = 0xB5 - 0x9D + 1;
-// How far below the user's stack pointer a command's frame and return addresses reach.
-constexpr uint16_t kTalkerStackBytes = 16;
 constexpr uint16_t kRegisterBlockBytes = 64;
 constexpr uint16_t kDumpAreaBytes = 64;
 

@@ -49,7 +49,7 @@ TEST(PanelFreshness, AStepWritesItsOperandTheStackBelowSpAndTheTalkersBuffer) {
       {"INC extended", {0x7C, 0x01, 0x00}, chip, 0x0100, true},
       {"LDAA extended writes nothing there", {0xB6, 0x00, 0x20}, chip, 0x0020, false},
       {"INCA, the talker's frame at SP", {0x4C}, chip, 0x00C1, true},
-      {"INCA, 16 below SP", {0x4C}, chip, 0x00B1, true},
+      {"INCA, 22 below SP", {0x4C}, chip, 0x00AB, true},
       {"INCA, above SP", {0x4C}, chip, 0x00C2, false},
       {"INCA, the instruction buffer", {0x4C}, chip, 0x00A0, true},
       {"INCA, below the talker's scratch", {0x4C}, chip, 0x009C, false},
