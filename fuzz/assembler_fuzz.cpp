@@ -91,10 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each run stands alone: the cache forgets the files of the run before.
   morva::MarkIncludeCacheUninitialised(state);
   state.include_directory = IncludeDirectory();
-  morva::AssembleText(
-      morva::WorkAreaWorld(frame.work_area,
-                           [](morva::Message message) { morva::FatalExit(frame, message); }),
-      state, reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size());
+  morva::AssembleText(morva::WorkAreaWorld(frame.work_area, morva::FatalExitOf(frame)), state,
+                      reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size());
   if (state.error_count == 0 && !morva::ObjectImageRanges(state).empty()) {
     CheckS19RoundTrip(state);
     if (state.filled_image.size() != state.image_length) __builtin_trap();

@@ -159,8 +159,7 @@ uint8_t* AssembledListing() {
     AssemblerState state;
     state.include_directory = "/nonexistent/";
     // Without its listing the step engine would never get past its first check.
-    const AssemblerWorld world =
-        WorkAreaWorld(frame.work_area, [&frame](Message message) { FatalExit(frame, message); });
+    const AssemblerWorld world = WorkAreaWorld(frame.work_area, FatalExitOf(frame));
     if (AssembleText(world, state, reinterpret_cast<const uint8_t*>(kProgram.data()),
                      kProgram.size())
             .placed_bytes == 0) {

@@ -10,20 +10,23 @@ const char kUsage[] =
     "usage: hc11sim [options]                 a 68HC11 board on a pseudo-terminal\n"
     "       hc11sim --run FILE.s19 [--until swi | --cycles N] [options]\n"
     "options:\n"
-    "  --part a8|811e2          chip: A8-style (EEPROM $B600) or 811E2 (2 KB, CONFIG-placed)\n"
+    "  --part a8|811e2          chip: A8-style (EEPROM $B600) or 811E2 (2 KB EEPROM,\n"
+    "                           placed by CONFIG)\n"
     "  --link PATH              make PATH a symlink to the pseudo-terminal\n"
     "  --eeprom FILE            keep EEPROM and CONFIG in FILE across runs\n"
     "  --config HEX             CONFIG value of a fresh EEPROM\n"
     "  --speed N                run at N times a 2 MHz E clock; 0 = unthrottled\n"
-    "  --reset-on-break         reset into bootstrap mode on a space longer than 50 ms\n"
+    "  --reset-on-break         reset into bootstrap mode on a space longer than\n"
+    "                           50 ms\n"
     "  --program-threshold MS   shortest EEPROM programming pulse that takes (2)\n"
     "  --control PATH           also take commands on a Unix socket at PATH\n"
     "  --trace FILE|-           write a serial trace (- = standard error)\n"
     "  --max-cycles N           --run: give up after N E cycles (100000000)\n"
     "  --quiet                  no start-up lines on standard output\n"
     "  --help, --version        this text, the version\n"
-    "commands on standard input: help, reset, regs, mem ADDR [LEN], dump ram|eeprom|regs,\n"
-    "  write ADDR BYTE..., break [MS], threshold MS, trace on|off, status, quit\n";
+    "commands on standard input: help, reset, regs, mem ADDR [LEN],\n"
+    "  dump ram|eeprom|regs, write ADDR BYTE..., break [MS], threshold MS,\n"
+    "  trace on|off, status, quit\n";
 
 // Returns whether `text` is a whole unsigned number in `base`, storing it.
 static bool ParseNumber(std::string_view text, int base, uint64_t& value) {

@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
   }
   morva::SystemClock clock;
   morva::TerminalConsole console(clock);
+  console.SetSmallTerminalTexts(
+      {morva::MessageText(morva::Message::kSmallTerminal, language),
+       morva::MessageText(morva::Message::kSmallTerminalShort, language)});
   morva::Frame frame(console, clock);
   frame.language = language;
   morva::Application application(frame, morva::PlatformProgramRunner());

@@ -56,7 +56,7 @@ bool TargetConnection::ReconnectTarget() {
 }
 
 void TargetConnection::ShowLinkReport(int row) {
-  const std::string failure = SerialOpenFailure(link_, frame_.com_port);
+  const std::string failure = SerialOpenFailure(link_, frame_.com_port, frame_.language);
   if (!failure.empty()) PutInfoLine(frame_, row, failure);
 }
 
@@ -218,7 +218,7 @@ void TargetConnection::ResetTarget() {
   InstallSerialPort(frame_, link_, port);
   bool present = false;
   if (!ReopenSerialPort(link_, port)) {
-    ShowNotice(frame_, SerialOpenFailure(link_, port));
+    ShowNotice(frame_, SerialOpenFailure(link_, port, frame_.language));
   } else {
     ResetTargetForDebugging(frame_, link_);
     present = ProbeTalker(frame_, link_);

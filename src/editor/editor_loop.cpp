@@ -309,9 +309,8 @@ void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler) {
   // An end before the start or past the block (a limit not yet set) gives no text.
   if (end < main.text_start || end > main.block.size()) end = main.text_start;
   const size_t length = end - main.text_start;
-  const AssemblyResult result = AssembleText(
-      WorkAreaWorld(frame.work_area, [&frame](Message message) { FatalExit(frame, message); }),
-      assembler, main.data() + main.text_start, length);
+  const AssemblyResult result = AssembleText(WorkAreaWorld(frame.work_area, FatalExitOf(frame)),
+                                             assembler, main.data() + main.text_start, length);
   ShowAssemblerErrors(frame, result.errors);
   // A program can place all 65,536 bytes; the length only has to stay non-zero.
   state.assembled_length = static_cast<uint16_t>(std::clamp(result.placed_bytes, 0, 0xFFFF));

@@ -4,6 +4,7 @@
 // every other.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "frame/frame.h"
@@ -30,6 +31,11 @@ inline constexpr const char* kNoMemory104Message = GermanText(Message::kNoMemory
 [[noreturn]] void FatalExit(Frame& frame, const std::string& message);
 // The same with a message of the table, in the frame's language.
 [[noreturn]] void FatalExit(Frame& frame, Message message);
+
+// The fatal exit as a callable, for those that take one (the assembler's outside world).
+inline std::function<void(Message)> FatalExitOf(Frame& frame) {
+  return [&frame](Message message) { FatalExit(frame, message); };
+}
 
 // The user's own exit: the same way out with the exit line ("editor ausstieg" or its
 // English text), ending with status 0.

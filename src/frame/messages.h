@@ -82,6 +82,13 @@ enum class Message : uint16_t {
   kRegisterValueTooLarge,
   kRegisterStackOutside,
   kRegisterCcrXStays,
+  kSmallTerminal,
+  kSmallTerminalShort,
+  kSerialNotSerialDevice,
+  kSerialDialoutHint,
+  kSerialOwnTerminal,
+  kSerialSessionTerminal,
+  kSerialInUse,
   kCount
 };
 
@@ -203,6 +210,22 @@ inline constexpr MessageRow kMessageTable[] = {
                                         "SP only $%04X-%04X, $%04X-%04X, $%04X-%04X"},
     {Message::kRegisterCcrXStays,       "CCR: der Chip hält $%02X (X bleibt 0)",
                                         "CCR: the chip holds $%02X (X stays 0)"},
+    // Shown instead of the screen while the terminal is too small, with its columns and
+    // rows; the short form when the long one is wider than the terminal.
+    {Message::kSmallTerminal,
+     "MORVA braucht ein Terminal von mindestens 80 x 25 Zeichen (dieses hat %d x %d)",
+     "MORVA needs a terminal of at least 80 x 25 characters (this one is %d x %d)"},
+    {Message::kSmallTerminalShort,      "MORVA braucht 80 x 25 (jetzt %d x %d)",
+                                        "MORVA needs 80 x 25 (now %d x %d)"},
+    // Why the serial line could not be opened, after the device's name and ": ".
+    {Message::kSerialNotSerialDevice,   "kein serielles Gerät",         "not a serial device"},
+    {Message::kSerialDialoutHint,       " ─ gehört der Benutzer zur Gruppe dialout?",
+                                        " ─ is your user in the dialout group?"},
+    {Message::kSerialOwnTerminal,       "abgelehnt: das Terminal dieses Programms",
+                                        "refused: this program's own terminal"},
+    {Message::kSerialSessionTerminal,   "abgelehnt: das Terminal der Sitzung %d (Prozess %d)",
+                                        "refused: the terminal of session %d (process %d)"},
+    {Message::kSerialInUse,             "belegt von Prozess %d (%s)",   "in use by process %d (%s)"},
 };
 // clang-format on
 

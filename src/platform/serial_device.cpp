@@ -16,7 +16,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -122,18 +121,19 @@ bool ProcessHoldsDevice(pid_t pid, dev_t device) {
 
 // When a session uses the terminal `fd` as its own (it is some process's controlling
 // terminal), says whose; empty otherwise.
-std::string SessionUsingTerminal(int fd) {
+SerialOpenProblem SessionUsingTerminal(int fd) {
+  SerialOpenProblem problem;
   struct stat device {};
-  if (fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return "";
+  if (fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return problem;
   for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     struct stat status {};
     if (fstat(own, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == device.st_rdev) {
-      return "this program's own terminal";
+      problem.reason = SerialOpenProblem::Reason::kOwnTerminal;
+      return problem;
     }
   }
   DIR* processes = opendir("/proc");
-  if (processes == nullptr) return "";
-  std::string user;
+  if (processes == nullptr) return problem;
   while (dirent* entry = readdir(processes)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
     std::ifstream stat_file(std::string("/proc/") + entry->d_name + "/stat");
@@ -153,13 +153,14 @@ std::string SessionUsingTerminal(int fd) {
     unsigned major_number = (terminal >> 8) & 0xFFF;
     unsigned minor_number = (terminal & 0xFF) | ((terminal >> 12) & 0xFFF00);
     if (major_number == major(device.st_rdev) && minor_number == minor(device.st_rdev)) {
-      user = "the terminal of session " + std::to_string(session) + " (process " +
-             std::string(entry->d_name) + ")";
+      problem.reason = SerialOpenProblem::Reason::kSessionTerminal;
+      problem.session = session;
+      problem.process = std::atoi(entry->d_name);
       break;
     }
   }
   closedir(processes);
-  return user;
+  return problem;
 }
 
 }  // namespace
@@ -179,23 +180,12 @@ std::string SerialDevicePath(int port) {
   return port == 0 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
-void SerialDevice::RecordOpenFailure(int error) {
-  open_failure_ = path_ + ": ";
-  if (error == ENOTTY) {
-    open_failure_ += "not a serial device";
-    return;
-  }
-  open_failure_ += std::strerror(error);
-  // The usual reason on Linux: serial devices belong to the group dialout.
-  if (error == EACCES || error == EPERM)
-    open_failure_ += " \xC4 is your user in the dialout group?";
+void SerialDevice::RecordOpenProblem(SerialOpenProblem problem) {
+  open_problem_ = std::move(problem);
+  open_problem_.device = path_;
 }
 
-void SerialDevice::RecordOpenRefusal(const std::string& reason) {
-  open_failure_ = path_ + ": " + reason;
-}
-
-bool SerialDevice::TakeLock(dev_t device, std::string& reason) {
+bool SerialDevice::TakeLock(dev_t device, SerialOpenProblem& problem) {
   const std::string directory = LockDirectory();
   if (directory.empty()) return true;  // nowhere to lock: exclusive use must do
   const std::string lock_path = directory + "/" + LockFileName(path_);
@@ -219,7 +209,9 @@ bool SerialDevice::TakeLock(dev_t device, std::string& reason) {
     if (owner == getpid()) {
       taken = true;
     } else if (owner != 0 && ProcessLives(owner) && ProcessHoldsDevice(owner, device)) {
-      reason = "in use by process " + std::to_string(owner) + " (" + lock_path + ")";
+      problem.reason = SerialOpenProblem::Reason::kInUse;
+      problem.process = static_cast<int>(owner);
+      problem.lock_path = lock_path;
       refused = true;
     } else {
       ::unlink(lock_path.c_str());  // left by a program that has ended
@@ -245,24 +237,24 @@ void SerialDevice::Open() {
   if (fd_ >= 0) return;
   UniqueFd device(::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!device.valid()) {
-    RecordOpenFailure(errno);
+    RecordOpenProblem({.reason = errno == ENOTTY ? SerialOpenProblem::Reason::kNotSerialDevice
+                                                 : SerialOpenProblem::Reason::kSystemError,
+                       .error = errno});
     return;
   }
   const int fd = device.get();
   termios settings{};
   if (!::isatty(fd) || ::tcgetattr(fd, &settings) != 0) {
-    RecordOpenFailure(ENOTTY);
+    RecordOpenProblem({.reason = SerialOpenProblem::Reason::kNotSerialDevice});
     return;
   }
   // Nothing is set on the device before it is known to be free.
-  std::string reason = SessionUsingTerminal(fd);
-  if (!reason.empty()) {
-    RecordOpenRefusal("refused: " + reason);
-    return;
-  }
+  SerialOpenProblem problem = SessionUsingTerminal(fd);
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || !TakeLock(opened.st_rdev, reason)) {
-    RecordOpenRefusal(reason);
+  if (problem.reason == SerialOpenProblem::Reason::kNone && ::fstat(fd, &opened) != 0)
+    problem = {.reason = SerialOpenProblem::Reason::kSystemError, .error = errno};
+  if (problem.reason != SerialOpenProblem::Reason::kNone || !TakeLock(opened.st_rdev, problem)) {
+    RecordOpenProblem(std::move(problem));
     return;
   }
   ::ioctl(fd, TIOCEXCL);
@@ -272,7 +264,7 @@ void SerialDevice::Open() {
     at_exit_registered = true;
   }
   held_fd = fd;
-  open_failure_.clear();
+  open_problem_ = {};
   fd_ = device.Release();
   ApplyLineParameters();
   if (modem_lines_ != 0) SetModemLines(modem_lines_, true);

@@ -8,7 +8,7 @@
 // program's own, a shell's in another window, which a stale link may point at) is
 // refused, so that it is never set to the line's speed and its keys never taken. A closed line can
 // be opened again (a board restarted on the same link, a USB adapter plugged back in); why the last
-// opening failed is kept for the user.
+// opening failed is kept as a reason the caller puts into words for the user.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +23,24 @@ namespace morva {
 // Modem control lines, as bits of SerialLine::ModemLines.
 constexpr uint8_t kModemDtr = 0x01;
 constexpr uint8_t kModemRts = 0x02;
+
+// Why a line could not be opened.
+struct SerialOpenProblem {
+  enum class Reason : uint8_t {
+    kNone,             // opened, or never tried
+    kSystemError,      // the system refused: `error` is the errno
+    kNotSerialDevice,  // opened, but not a terminal device
+    kOwnTerminal,      // the terminal this program runs in
+    kSessionTerminal,  // the terminal of `session`, which `process` uses
+    kInUse,            // locked by the living `process` in `lock_path`
+  };
+  Reason reason{Reason::kNone};
+  std::string device;  // the device's path
+  int error{0};
+  int session{0};
+  int process{0};
+  std::string lock_path;
+};
 
 class SerialLine {
  public:
@@ -53,9 +71,8 @@ class SerialLine {
   virtual void WaitReadable(int timeout_ms) = 0;
   // Whether the line is open now (it closes itself when the device fails).
   virtual bool IsOpen() const { return Descriptor() >= 0; }
-  // Why the last Open failed, naming the device ("/dev/ttyS1: Permission denied ..."),
-  // or empty when it succeeded or was never tried.
-  virtual std::string OpenFailure() const { return {}; }
+  // Why the last Open failed, or no reason when it succeeded or was never tried.
+  virtual SerialOpenProblem OpenProblem() const { return {}; }
 };
 
 // Gives the device back from a crash handler: its exclusive use ended and its lock
@@ -83,7 +100,7 @@ class SerialDevice : public SerialLine {
   uint8_t ModemLines() override;
   int Descriptor() const override { return fd_; }
   void WaitReadable(int timeout_ms) override;
-  std::string OpenFailure() const override { return open_failure_; }
+  SerialOpenProblem OpenProblem() const override { return open_problem_; }
 
   const std::string& path() const { return path_; }
 
@@ -92,16 +109,14 @@ class SerialDevice : public SerialLine {
   // Closes the descriptor after a failure that will not mend (the device went away).
   void Fail();
 
-  // Keeps why opening failed: the device and the system's reason.
-  void RecordOpenFailure(int error);
-  // Keeps why an opened device was refused: the device and `reason`.
-  void RecordOpenRefusal(const std::string& reason);
-  // Takes the device's lock file; false with the reason when another program holds it.
-  bool TakeLock(dev_t device, std::string& reason);
+  // Keeps why opening failed or the opened device was refused.
+  void RecordOpenProblem(SerialOpenProblem problem);
+  // Takes the device's lock file; false with the problem set when another program holds it.
+  bool TakeLock(dev_t device, SerialOpenProblem& problem);
   void ReleaseLock();
 
   std::string path_;
-  std::string open_failure_;
+  SerialOpenProblem open_problem_;
   std::string lock_path_;  // the lock file this device holds, or empty
   int fd_{-1};
   uint32_t baud_{9600};

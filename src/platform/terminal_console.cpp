@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -45,15 +46,37 @@ bool TruecolorWanted() {
          (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0);
 }
 
+// The text with its two %d filled in with the columns and rows.
+std::string WithSize(const std::string& format, int columns, int rows) {
+  char text[256];
+  std::snprintf(text, sizeof text, format.c_str(), columns, rows);
+  return text;
+}
+
+// The number of characters in a UTF-8 text (every byte but a continuation byte starts one).
+size_t Utf8Width(std::string_view text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The length in bytes of the text's first `width` characters.
+size_t Utf8Prefix(std::string_view text, size_t width) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] & 0xC0) == 0x80) continue;
+    if (characters == width) return i;
+    ++characters;
+  }
+  return text.size();
+}
+
 }  // namespace
 
-std::string SmallTerminalNotice(int columns, int rows) {
-  std::string notice = "MORVA needs a terminal of at least 80 x 25 characters (this one is " +
-                       std::to_string(columns) + " x " + std::to_string(rows) + ")";
-  if (columns > 0 && notice.size() > static_cast<size_t>(columns)) {
-    notice =
-        "MORVA needs 80 x 25 (now " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
-    if (notice.size() > static_cast<size_t>(columns)) notice.resize(static_cast<size_t>(columns));
+std::string SmallTerminalNotice(int columns, int rows, const SmallTerminalTexts& texts) {
+  std::string notice = WithSize(texts.full, columns, rows);
+  if (columns > 0 && Utf8Width(notice) > static_cast<size_t>(columns)) {
+    notice = WithSize(texts.narrow, columns, rows);
+    notice.resize(Utf8Prefix(notice, static_cast<size_t>(columns)));
   }
   return notice;
 }
@@ -143,7 +166,8 @@ void TerminalConsole::Present() {
   }
   if (rows_ < kScreenRows || columns_ < kScreenColumns) {
     if (!notice_shown_) {
-      WriteAll("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + SmallTerminalNotice(columns_, rows_));
+      WriteAll("\x1b[0m\x1b[?25l\x1b[H\x1b[2J" +
+               SmallTerminalNotice(columns_, rows_, small_terminal_texts_));
       notice_shown_ = true;
       shown_.valid = false;
     }

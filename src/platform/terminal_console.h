@@ -21,6 +21,15 @@
 
 namespace morva {
 
+// The texts (UTF-8) of the notice shown instead of the screen while the terminal is
+// smaller than 80 x 25, each with two %d for the terminal's columns and rows: the full
+// one, and the narrow one for a terminal too narrow for it. The program gives them in
+// its language; the ones here only name the sizes.
+struct SmallTerminalTexts {
+  std::string full{"80 x 25: %d x %d"};
+  std::string narrow{"80 x 25: %d x %d"};
+};
+
 class TerminalConsole : public Console {
  public:
   // Takes over the terminal on `input_fd` / `output_fd` (raw mode without signals,
@@ -41,6 +50,9 @@ class TerminalConsole : public Console {
   void SetTerminationHandler(std::function<void(int signal)> handler) {
     termination_handler_ = std::move(handler);
   }
+
+  // The texts of the notice for a terminal smaller than 80 x 25.
+  void SetSmallTerminalTexts(SmallTerminalTexts texts) { small_terminal_texts_ = std::move(texts); }
 
   VideoMemory& Video() override { return video_; }
   bool KeyWaiting() override;
@@ -85,6 +97,7 @@ class TerminalConsole : public Console {
   int rows_{kScreenRows};
   int columns_{kScreenColumns};
   bool notice_shown_{false};
+  SmallTerminalTexts small_terminal_texts_;
 
   KeyDecoder decoder_;
   int64_t escape_deadline_ms_{0};
@@ -98,7 +111,9 @@ class TerminalConsole : public Console {
   std::function<void(int)> termination_handler_;
 };
 
-// The notice shown instead of the screen while the terminal is smaller than 80 x 25.
-std::string SmallTerminalNotice(int columns, int rows);
+// The notice shown instead of the screen while the terminal of `columns` x `rows` is
+// smaller than 80 x 25: the full text, or the narrow one when the full one is wider than
+// the terminal, cut to its width.
+std::string SmallTerminalNotice(int columns, int rows, const SmallTerminalTexts& texts);
 
 }  // namespace morva

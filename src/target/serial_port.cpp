@@ -3,12 +3,26 @@
 // else follows the UART driver: one ring per receiving port, a time-out counted in tick
 // boundaries, DTR and RTS asserted from the first block on.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "frame/messages.h"
+#include "platform/cp437.h"
 #include "target/target.h"
 
 namespace morva {
 
 namespace {
+
+// A message of the table with its %d and %s filled in.
+template <typename... Values>
+std::string Formatted(const char* format, Values... values) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
 
 constexpr uint32_t kHighestBaud = 115200;
 
@@ -81,11 +95,43 @@ bool ReopenSerialPort(TargetLink& link, int port) {
   return line->IsOpen();
 }
 
-std::string SerialOpenFailure(const TargetLink& link, int port) {
+std::string SerialOpenProblemText(const SerialOpenProblem& problem, Language language) {
+  using Reason = SerialOpenProblem::Reason;
+  std::string reason;
+  switch (problem.reason) {
+    case Reason::kNone:
+      return {};
+    case Reason::kSystemError:
+      reason = std::strerror(problem.error);
+      // The usual reason on Linux: serial devices belong to the group dialout.
+      if (problem.error == EACCES || problem.error == EPERM)
+        reason += MessageText(Message::kSerialDialoutHint, language);
+      break;
+    case Reason::kNotSerialDevice:
+      reason = MessageText(Message::kSerialNotSerialDevice, language);
+      break;
+    case Reason::kOwnTerminal:
+      reason = MessageText(Message::kSerialOwnTerminal, language);
+      break;
+    case Reason::kSessionTerminal:
+      reason = Formatted(MessageText(Message::kSerialSessionTerminal, language), problem.session,
+                         problem.process);
+      break;
+    case Reason::kInUse:
+      reason = Formatted(MessageText(Message::kSerialInUse, language), problem.process,
+                         problem.lock_path.c_str());
+      break;
+  }
+  return problem.device + ": " + reason;
+}
+
+std::string SerialOpenFailure(const TargetLink& link, int port, Language language) {
   if (port < 0 || port >= kReceivingPorts) return {};
   const auto& line = link.lines[static_cast<size_t>(port)];
   if (!line || line->IsOpen()) return {};
-  return line->OpenFailure();
+  const std::vector<uint8_t> cells =
+      Utf8ToCp437(SerialOpenProblemText(line->OpenProblem(), language));
+  return std::string(cells.begin(), cells.end());
 }
 
 void RemoveSerialPort(TargetLink& link, int port) {

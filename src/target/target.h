@@ -127,9 +127,11 @@ void InstallSerialPort(Frame& frame, TargetLink& link, int port);
 // board restarted on the same link, an adapter plugged back in); the ring starts empty.
 // Returns whether the line is open.
 bool ReopenSerialPort(TargetLink& link, int port);
-// Why the port's line could not be opened ("/dev/ttyS1: Permission denied ..."), or
-// empty while it is open.
-std::string SerialOpenFailure(const TargetLink& link, int port);
+// Why the port's line could not be opened, in the language and in the screen's
+// characters ("/dev/ttyS1: Permission denied ..."), or empty while it is open.
+std::string SerialOpenFailure(const TargetLink& link, int port, Language language);
+// The problem in words (UTF-8): the device, ": " and the reason in the language.
+std::string SerialOpenProblemText(const SerialOpenProblem& problem, Language language);
 // Remove (port): gives the line back; nothing happens when it is not installed.
 void RemoveSerialPort(TargetLink& link, int port);
 // Set line parameters (port, baud, data bits, parity 0 none / 1 even / else odd, stop

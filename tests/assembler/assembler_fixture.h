@@ -19,9 +19,7 @@ class AssemblerTest : public ::testing::Test {
   AssemblerTest() : console_(clock_), frame_(console_, clock_) {}
 
   // The WorkArea's areas and the fatal exit of the frame, as the editor gives them.
-  AssemblerWorld World() {
-    return WorkAreaWorld(frame_.work_area, [this](Message message) { FatalExit(frame_, message); });
-  }
+  AssemblerWorld World() { return WorkAreaWorld(frame_.work_area, FatalExitOf(frame_)); }
 
   // Assembles `source` and returns the number of bytes AssembleText placed.
   int Assemble(const std::string& source) {

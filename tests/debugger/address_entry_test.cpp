@@ -22,9 +22,8 @@ class AddressEntryTest : public ::testing::Test {
         "BEEF    NOP\n"
         "Loop    BRA Loop\n"
         "COUNT   EQU $0040\n";
-    AssembleText(
-        WorkAreaWorld(frame_.work_area, [this](Message message) { FatalExit(frame_, message); }),
-        program_, reinterpret_cast<const uint8_t*>(source.data()), source.size());
+    AssembleText(WorkAreaWorld(frame_.work_area, FatalExitOf(frame_)), program_,
+                 reinterpret_cast<const uint8_t*>(source.data()), source.size());
   }
 
   FakeClock clock_;

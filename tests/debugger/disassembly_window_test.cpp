@@ -47,9 +47,8 @@ class DisassemblyWindowTest : public ::testing::Test {
  protected:
   DisassemblyWindowTest() : console_(clock_), frame_(console_, clock_) {
     frame_.language = Language::kEnglish;
-    AssembleText(
-        WorkAreaWorld(frame_.work_area, [this](Message message) { FatalExit(frame_, message); }),
-        program_, reinterpret_cast<const uint8_t*>(kSource), sizeof kSource - 1);
+    AssembleText(WorkAreaWorld(frame_.work_area, FatalExitOf(frame_)), program_,
+                 reinterpret_cast<const uint8_t*>(kSource), sizeof kSource - 1);
     chip_.fill(0x01);  // NOP everywhere else
     for (const ObjectRange& range : ObjectImageRanges(program_)) {
       const auto bytes = ObjectRangeBytes(program_, range);

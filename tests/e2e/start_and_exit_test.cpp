@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <sstream>
+#include <string>
 
 #include "e2e_fixture.h"
 #include "frame/screen.h"
@@ -220,10 +223,18 @@ TEST_F(EndToEndTest, HelpAndVersionAnswerWithoutATerminal) {
       const int status = pclose(pipe);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program << " " << option;
       const std::string name = std::filesystem::path(program).filename();
-      if (std::string(option) == "--help")
+      if (std::string(option) == "--help") {
         EXPECT_EQ(output.rfind("usage: " + name + " ", 0), 0u) << output;
-      else
+        // Every line fits a terminal of 80 columns.
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+          const auto characters =
+              std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+          EXPECT_LE(characters, 80) << name << ": " << line;
+        }
+      } else {
         EXPECT_EQ(output, name + " " + MORVA_VERSION + "\n");
+      }
     }
   }
 }
@@ -239,6 +250,40 @@ TEST_F(EndToEndTest, ATerminalSmallerThan80By25GetsANoticeUntilItGrows) {
   session->Resize(25, 80);
   EXPECT_TRUE(PassTheResetPrompt()) << session->ScreenText();
 }
+
+// The notice in the language MORVA_LANG chooses.
+struct SmallTerminalCase {
+  const char* language;
+  const char* notice;
+};
+void PrintTo(const SmallTerminalCase& c, std::ostream* out) {
+  *out << c.language;
+}
+
+class SmallTerminalLanguageTest : public EndToEndTest,
+                                  public ::testing::WithParamInterface<SmallTerminalCase> {};
+
+TEST_P(SmallTerminalLanguageTest, TheNoticeIsInTheLanguage) {
+  SessionOptions options;
+  options.argv = {BuildPath("src/morva"), "COUNTER.ASS"};
+  options.directory = directory.string();
+  options.environment = {{"MORVA_COM2", "/nonexistent"}, {"MORVA_LANG", GetParam().language}};
+  options.rows = 24;
+  session = std::make_unique<TerminalSession>(options);
+  EXPECT_TRUE(session->WaitForText(GetParam().notice)) << session->ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SmallTerminalLanguageTest,
+    ::testing::Values(
+        SmallTerminalCase{"de",
+                          "MORVA braucht ein Terminal von mindestens 80 x 25 Zeichen (dieses hat "
+                          "80 x 24)"},
+        SmallTerminalCase{
+            "en", "MORVA needs a terminal of at least 80 x 25 characters (this one is 80 x 24)"}),
+    [](const ::testing::TestParamInfo<SmallTerminalCase>& info) {
+      return std::string(info.param.language);
+    });
 
 }  // namespace
 }  // namespace morva::testing

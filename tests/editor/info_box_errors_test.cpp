@@ -19,9 +19,9 @@ class InfoBoxErrorsTest : public ::testing::Test {
   // Assembles `source` in the frame's WorkArea and shows the errors as the editor does;
   // returns the number of bytes placed.
   int Assemble(const std::string& source) {
-    const AssemblyResult result = AssembleText(
-        WorkAreaWorld(frame_.work_area, [this](Message message) { FatalExit(frame_, message); }),
-        state_, reinterpret_cast<const uint8_t*>(source.data()), source.size());
+    const AssemblyResult result =
+        AssembleText(WorkAreaWorld(frame_.work_area, FatalExitOf(frame_)), state_,
+                     reinterpret_cast<const uint8_t*>(source.data()), source.size());
     ShowAssemblerErrors(frame_, result.errors);
     return result.placed_bytes;
   }

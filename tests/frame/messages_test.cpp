@@ -6,6 +6,7 @@
 
 #include "frame/fatal_exit.h"
 #include "frame/frame_fixture.h"
+#include "platform/terminal_console.h"
 
 namespace morva {
 namespace {
@@ -70,6 +71,52 @@ TEST_F(NormalExitTest, AFatalMessageEndsWithStatusOneInTheFramesLanguage) {
     EXPECT_STREQ(exit.what(), "out of memory");
     EXPECT_EQ(exit.status, ExitStatus::kFailure);
   }
+}
+
+TEST_F(NormalExitTest, TheFatalExitAsACallableEndsInTheFramesLanguage) {
+  frame.language = Language::kGerman;
+  const std::function<void(Message)> fatal_exit = FatalExitOf(frame);
+  try {
+    fatal_exit(Message::kSystemIntegrity);
+    FAIL() << "the fatal exit returned";
+  } catch (const FatalExitCalled& exit) {
+    EXPECT_STREQ(exit.what(), "Systemintegrität verletzt!!");
+    EXPECT_EQ(exit.status, ExitStatus::kFailure);
+  }
+}
+
+// The notice of a terminal smaller than 80 x 25, in the table's two languages: the full
+// text while it fits, the short one when it does not, cut to a terminal narrower still.
+TEST(SmallTerminalNotice, FullOrShortInTheLanguageAndNeverWiderThanTheTerminal) {
+  struct Case {
+    Language language;
+    int columns;
+    int rows;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Language::kEnglish, 80, 24,
+       "MORVA needs a terminal of at least 80 x 25 characters (this one is 80 x 24)"},
+      {Language::kGerman, 80, 24,
+       "MORVA braucht ein Terminal von mindestens 80 x 25 Zeichen (dieses hat 80 x 24)"},
+      {Language::kEnglish, 60, 25, "MORVA needs 80 x 25 (now 60 x 25)"},
+      {Language::kGerman, 77, 40, "MORVA braucht 80 x 25 (jetzt 77 x 40)"},
+      {Language::kEnglish, 20, 10, "MORVA needs 80 x 25 "},
+      {Language::kGerman, 20, 10, "MORVA braucht 80 x 2"},
+  };
+  for (const Case& c : cases) {
+    const SmallTerminalTexts texts{MessageText(Message::kSmallTerminal, c.language),
+                                   MessageText(Message::kSmallTerminalShort, c.language)};
+    EXPECT_EQ(SmallTerminalNotice(c.columns, c.rows, texts), c.expected)
+        << c.columns << " x " << c.rows;
+  }
+}
+
+// A terminal narrower than the short text cuts it between characters, not inside one.
+TEST(SmallTerminalNotice, IsCutBetweenCharacters) {
+  const SmallTerminalTexts texts{"größer als %d x %d", "größer als %d x %d"};
+  EXPECT_EQ(SmallTerminalNotice(3, 2, texts), "grö");
+  EXPECT_EQ(SmallTerminalNotice(5, 2, texts), "größe");
 }
 
 }  // namespace

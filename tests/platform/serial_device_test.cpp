@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,6 +67,14 @@ void WriteLock(const std::string& path, pid_t owner) {
   std::ofstream(path) << text;
 }
 
+// The problem as a line for a failing test's output.
+std::string Describe(const SerialOpenProblem& problem) {
+  return problem.device + ": reason " + std::to_string(static_cast<int>(problem.reason)) +
+         ", error " + std::to_string(problem.error) + ", session " +
+         std::to_string(problem.session) + ", process " + std::to_string(problem.process) +
+         ", lock " + problem.lock_path;
+}
+
 class SerialDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +88,7 @@ class SerialDeviceTest : public ::testing::Test {
 TEST_F(SerialDeviceTest, AFreeDeviceIsLockedAndExclusiveUntilGivenBack) {
   SerialDevice device(pty.name);
   device.Open();
-  ASSERT_TRUE(device.IsOpen()) << device.OpenFailure();
+  ASSERT_TRUE(device.IsOpen()) << Describe(device.OpenProblem());
   EXPECT_EQ(ReadFile(pty.LockPath()), std::string(10 - std::to_string(getpid()).size(), ' ') +
                                           std::to_string(getpid()) + "\n");
   EXPECT_TRUE(Exclusive(pty.slave));
@@ -88,7 +97,7 @@ TEST_F(SerialDeviceTest, AFreeDeviceIsLockedAndExclusiveUntilGivenBack) {
   // The pty's other side stays open, so the mark would outlive the device: it is gone.
   EXPECT_FALSE(Exclusive(pty.slave));
   device.Open();
-  EXPECT_TRUE(device.IsOpen()) << device.OpenFailure();
+  EXPECT_TRUE(device.IsOpen()) << Describe(device.OpenProblem());
 }
 
 TEST_F(SerialDeviceTest, ALinkToTheDeviceTakesTheDevicesOwnLock) {
@@ -99,7 +108,7 @@ TEST_F(SerialDeviceTest, ALinkToTheDeviceTakesTheDevicesOwnLock) {
   {
     SerialDevice device(link);
     device.Open();
-    ASSERT_TRUE(device.IsOpen()) << device.OpenFailure();
+    ASSERT_TRUE(device.IsOpen()) << Describe(device.OpenProblem());
     EXPECT_TRUE(std::filesystem::exists(pty.LockPath()));
   }
   EXPECT_FALSE(std::filesystem::exists(pty.LockPath()));
@@ -139,9 +148,11 @@ TEST_F(SerialDeviceTest, ADeviceLockedByALiveProgramIsRefused) {
   SerialDevice device(pty.name);
   device.Open();
   EXPECT_FALSE(device.IsOpen());
-  EXPECT_NE(device.OpenFailure().find("in use by process " + std::to_string(holder.pid)),
-            std::string::npos)
-      << device.OpenFailure();
+  const SerialOpenProblem problem = device.OpenProblem();
+  EXPECT_EQ(problem.reason, SerialOpenProblem::Reason::kInUse) << Describe(problem);
+  EXPECT_EQ(problem.process, holder.pid);
+  EXPECT_EQ(problem.lock_path, pty.LockPath());
+  EXPECT_EQ(problem.device, pty.name);
   EXPECT_FALSE(Exclusive(pty.slave));
   // The other program's lock stays.
   EXPECT_EQ(std::stoi(ReadFile(pty.LockPath())), holder.pid);
@@ -153,7 +164,7 @@ TEST_F(SerialDeviceTest, ALockNamingAProcessWithoutTheDeviceIsTakenOver) {
   WriteLock(pty.LockPath(), 1);  // init lives, but has no pseudo-terminal of the test open
   SerialDevice device(pty.name);
   device.Open();
-  ASSERT_TRUE(device.IsOpen()) << device.OpenFailure();
+  ASSERT_TRUE(device.IsOpen()) << Describe(device.OpenProblem());
   EXPECT_EQ(std::stoi(ReadFile(pty.LockPath())), getpid());
 }
 
@@ -161,7 +172,7 @@ TEST_F(SerialDeviceTest, ALockLeftByAnEndedProgramIsTakenOver) {
   WriteLock(pty.LockPath(), EndedProcess());
   SerialDevice device(pty.name);
   device.Open();
-  ASSERT_TRUE(device.IsOpen()) << device.OpenFailure();
+  ASSERT_TRUE(device.IsOpen()) << Describe(device.OpenProblem());
   EXPECT_EQ(std::stoi(ReadFile(pty.LockPath())), getpid());
 }
 
@@ -205,7 +216,9 @@ TEST_F(SerialDeviceTest, ATerminalThatASessionUsesIsRefusedUntouched) {
   device.SetLineParameters(1200, 8, 0, 1);
   device.Open();
   EXPECT_FALSE(device.IsOpen());
-  EXPECT_NE(device.OpenFailure().find("session"), std::string::npos) << device.OpenFailure();
+  const SerialOpenProblem problem = device.OpenProblem();
+  EXPECT_EQ(problem.reason, SerialOpenProblem::Reason::kSessionTerminal) << Describe(problem);
+  EXPECT_EQ(problem.session, shell) << Describe(problem);
   EXPECT_FALSE(std::filesystem::exists(pty.LockPath()));
 
   ASSERT_EQ(tcgetattr(pty.slave, &modes), 0);
@@ -218,6 +231,32 @@ TEST_F(SerialDeviceTest, ATerminalThatASessionUsesIsRefusedUntouched) {
 
   kill(shell, SIGKILL);
   waitpid(shell, nullptr, 0);
+}
+
+// A device that cannot be had keeps its path and why; one that opens has no problem.
+TEST_F(SerialDeviceTest, AFailedOpeningKeepsTheDeviceAndTheReason) {
+  struct Case {
+    const char* path;
+    SerialOpenProblem::Reason reason;
+    int error;
+  };
+  const Case cases[] = {
+      {"/nonexistent/morva-line", SerialOpenProblem::Reason::kSystemError, ENOENT},
+      {"/dev/null", SerialOpenProblem::Reason::kNotSerialDevice, 0},
+  };
+  for (const Case& c : cases) {
+    SerialDevice device(c.path);
+    device.Open();
+    EXPECT_FALSE(device.IsOpen()) << c.path;
+    const SerialOpenProblem problem = device.OpenProblem();
+    EXPECT_EQ(problem.reason, c.reason) << Describe(problem);
+    EXPECT_EQ(problem.error, c.error) << Describe(problem);
+    EXPECT_EQ(problem.device, c.path);
+  }
+  SerialDevice device(pty.name);
+  device.Open();
+  ASSERT_TRUE(device.IsOpen()) << Describe(device.OpenProblem());
+  EXPECT_EQ(device.OpenProblem().reason, SerialOpenProblem::Reason::kNone);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ class FakeSerialLine : public QueuedSerialLine {
 
   void Open() override {
     ++opens;
-    open = open || open_failure.empty();
+    open = open || open_problem.reason == SerialOpenProblem::Reason::kNone;
   }
   void Close() override { ++closes, open = false; }
   void SetLineParameters(uint32_t baud_in, int data_bits_in, int parity_in,
@@ -105,7 +105,9 @@ class FakeSerialLine : public QueuedSerialLine {
     QueuedSerialLine::DropInput();
   }
   bool IsOpen() const override { return open; }
-  std::string OpenFailure() const override { return open ? std::string() : open_failure; }
+  SerialOpenProblem OpenProblem() const override {
+    return open ? SerialOpenProblem() : open_problem;
+  }
 
   std::vector<SentByte> sent;
   std::function<void(uint8_t)> on_write;
@@ -118,7 +120,7 @@ class FakeSerialLine : public QueuedSerialLine {
   int closes{0};
   int drops{0};
   bool open{false};
-  std::string open_failure;  // when not empty, Open fails with this reason
+  SerialOpenProblem open_problem;  // when it has a reason, Open fails with it
 };
 
 }  // namespace morva::testing

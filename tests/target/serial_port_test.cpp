@@ -6,6 +6,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "frame/frame.h"
 #include "platform/fake_console.h"
 #include "support/fake_serial_line.h"
@@ -146,6 +148,59 @@ TEST_F(SerialPort, DtrAndRtsControlSetClearAndReport) {
   EXPECT_EQ(DtrControl(link_, 1, 0), 0);
   EXPECT_EQ(DtrControl(link_, 1, 2), 0);
   EXPECT_EQ(RtsControl(link_, 1, 2), 1);
+}
+
+// Why a line could not be opened, in both languages: the device, then the reason.
+TEST(SerialOpenProblemText, TheDeviceAndTheReasonInTheLanguage) {
+  using Reason = SerialOpenProblem::Reason;
+  struct Case {
+    SerialOpenProblem problem;
+    const char* english;
+    const char* german;
+  };
+  const Case cases[] = {
+      {{.reason = Reason::kNone, .device = "/dev/ttyS1"}, "", ""},
+      {{.reason = Reason::kSystemError, .device = "/dev/ttyS1", .error = ENOENT},
+       "/dev/ttyS1: No such file or directory",
+       "/dev/ttyS1: No such file or directory"},
+      {{.reason = Reason::kSystemError, .device = "/dev/ttyS1", .error = EACCES},
+       "/dev/ttyS1: Permission denied ─ is your user in the dialout group?",
+       "/dev/ttyS1: Permission denied ─ gehört der Benutzer zur Gruppe dialout?"},
+      {{.reason = Reason::kNotSerialDevice, .device = "/dev/null"},
+       "/dev/null: not a serial device",
+       "/dev/null: kein serielles Gerät"},
+      {{.reason = Reason::kOwnTerminal, .device = "/dev/pts/3"},
+       "/dev/pts/3: refused: this program's own terminal",
+       "/dev/pts/3: abgelehnt: das Terminal dieses Programms"},
+      {{.reason = Reason::kSessionTerminal, .device = "/dev/pts/3", .session = 41, .process = 57},
+       "/dev/pts/3: refused: the terminal of session 41 (process 57)",
+       "/dev/pts/3: abgelehnt: das Terminal der Sitzung 41 (Prozess 57)"},
+      {{.reason = Reason::kInUse,
+        .device = "/dev/ttyS1",
+        .process = 1234,
+        .lock_path = "/var/lock/LCK..ttyS1"},
+       "/dev/ttyS1: in use by process 1234 (/var/lock/LCK..ttyS1)",
+       "/dev/ttyS1: belegt von Prozess 1234 (/var/lock/LCK..ttyS1)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SerialOpenProblemText(c.problem, Language::kEnglish), c.english);
+    EXPECT_EQ(SerialOpenProblemText(c.problem, Language::kGerman), c.german);
+  }
+}
+
+// The port's failure comes in the screen's characters, and only while the line is closed.
+TEST_F(SerialPort, TheOpenFailureIsInTheScreensCharactersWhileTheLineIsClosed) {
+  EXPECT_EQ(SerialOpenFailure(link_, 1, Language::kGerman), "");
+  line_->Close();
+  line_->open_problem = {.reason = SerialOpenProblem::Reason::kNotSerialDevice,
+                         .device = "/dev/ttyS1"};
+  line_->Open();
+  EXPECT_EQ(SerialOpenFailure(link_, 1, Language::kGerman), "/dev/ttyS1: kein serielles Ger\x84t");
+  EXPECT_EQ(SerialOpenFailure(link_, 1, Language::kEnglish), "/dev/ttyS1: not a serial device");
+  line_->open_problem = {
+      .reason = SerialOpenProblem::Reason::kSystemError, .device = "/dev/ttyS1", .error = EPERM};
+  EXPECT_EQ(SerialOpenFailure(link_, 1, Language::kEnglish),
+            "/dev/ttyS1: Operation not permitted \xC4 is your user in the dialout group?");
 }
 
 // The termios device: a path that does not exist and a pseudo-terminal whose other
