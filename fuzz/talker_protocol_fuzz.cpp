@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,7 +70,12 @@ class FuzzedBoardLine : public testing::QueuedSerialLine {
   }
   void Close() override { open_ = false; }
   bool IsOpen() const override { return open_; }
-  std::string OpenFailure() const override { return open_ ? "" : "fuzzed line: unplugged"; }
+  SerialOpenProblem OpenProblem() const override {
+    if (open_) return {};
+    return {.reason = SerialOpenProblem::Reason::kSystemError,
+            .device = "fuzzed line",
+            .error = ENODEV};
+  }
   void SetLineParameters(uint32_t, int, int, int) override {}
   void Write(uint8_t byte) override {
     if (!open_) return;

@@ -188,7 +188,7 @@ TEST_F(Reconnection, ADownloadCutOffByAFrozenBoardEndsWithTheImageInTheEeprom) {
 struct DeviceCase {
   const char* name;
   const char* device;  // inside the test's directory; "" for a file that is not there
-  const char* reason;  // the start of the system's reason as shown
+  const char* reason;  // the start of the reason as shown (the sessions run in German)
 };
 
 void PrintTo(const DeviceCase& device_case, std::ostream* out) {
@@ -219,7 +219,7 @@ TEST_P(UnusableDevice, SaysWhyAndGoesOnWithoutATarget) {
 INSTANTIATE_TEST_SUITE_P(Devices, UnusableDevice,
                          ::testing::Values(DeviceCase{"Missing", "ttyMissing", "No such file"},
                                            DeviceCase{"NotATerminal", "plain-file",
-                                                      "not a serial"}),
+                                                      "kein serielles"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
