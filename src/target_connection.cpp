@@ -10,6 +10,7 @@
 #include "debugger/chip_editing.h"
 #include "debugger/target_step_talker.h"
 #include "frame/notices.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "platform/cp437.h"
@@ -20,8 +21,7 @@ namespace {
 
 constexpr int kTargetStatusColumn = 60;
 constexpr int kTargetStatusRow = 25;
-constexpr int kTargetStatusWidth = 14;  // "TAVIN -> COM2"
-constexpr uint8_t kTargetStatusAttribute = 0x1F;
+constexpr int kTargetStatusWidth = 14;        // "TAVIN -> COM2"
 constexpr uint32_t kProbeIntervalTicks = 19;  // about a second
 constexpr std::string_view kNoAnswerNotice = "no answer from the chip \xC4 F8 resets it";
 constexpr std::string_view kStackFullNotice = "return stack full: 125 calls without a return";
@@ -66,8 +66,8 @@ void TargetConnection::ShowTargetStatus() {
   if (frame_.TargetPresent() && link_.talker_answering) {
     const int column = video.cursor_column;
     const int row = video.cursor_row;
-    PutFormatted(video, kTargetStatusColumn, kTargetStatusRow, kTargetStatusAttribute,
-                 "TAVIN -> COM%d", frame_.com_port + 1);
+    PutFormatted(video, kTargetStatusColumn, kTargetStatusRow, kWhiteOnBlue, "TAVIN -> COM%d",
+                 frame_.com_port + 1);
     SetCursor(video, column, row);
     return;
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "assembler/assembler.h"
+#include "frame/palette.h"
 
 namespace morva {
 
@@ -99,9 +100,6 @@ struct Assembly {
   std::span<uint8_t> include_cache;
   PassState pass;
 };
-
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 
 // --- Text scanning -------------------------------------------------------------------
 

@@ -8,11 +8,10 @@
 #include <utility>
 
 #include "assembler/assembler_internal.h"
+#include "frame/palette.h"
 
 namespace morva {
 namespace {
-
-constexpr uint8_t kEndOfFile = 0x1A;
 
 // Returns a new buffer of `size` bytes, or ends the program with `message`.
 std::unique_ptr<uint8_t[]> AllocateOrExit(const Assembly& assembly, size_t size, Message message) {
@@ -67,7 +66,7 @@ bool RunPass1(Assembly& assembly) {
     pass.include_opened = false;
     const uint32_t counter_before = pass.location_counter;
     const uint8_t first = *pass.text_position;
-    if (first == '*' || first == kCarriageReturn || first == kLineFeed || first == kEndOfFile) {
+    if (first == '*' || first == kCarriageReturn || first == kLineFeed || first == kEndOfFileMark) {
       // A comment or an empty line.
     } else if (first == '$') {
       IncludeFile(assembly, pass.text_position + 1);

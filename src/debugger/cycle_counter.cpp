@@ -7,6 +7,7 @@
 #include "assembler/opcode_cycles.h"
 #include "debugger/disassembler.h"
 #include "frame/messages.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 
 namespace morva {
@@ -84,7 +85,6 @@ namespace {
 constexpr int kCycleColumn = 59;
 constexpr int kCycleRow = 13;       // the register panel's free row, between D and X
 constexpr size_t kCycleWidth = 21;  // the panel's inner width
-constexpr uint8_t kRegisterAttribute = 0x30;
 constexpr uint64_t kLargestShownTotal = 99999999;
 constexpr unsigned kLargestShownLast = 999;
 
@@ -104,7 +104,7 @@ void ShowCycleCaption(Frame& frame, const CycleCounter& counter) {
   std::string text = MessageText(Message::kCycleCaption, frame.language);
   text += numbers;
   text.resize(kCycleWidth, ' ');
-  PutText(frame.video(), kCycleColumn, kCycleRow, kRegisterAttribute, text);
+  PutText(frame.video(), kCycleColumn, kCycleRow, kBlackOnCyan, text);
 }
 
 }  // namespace morva

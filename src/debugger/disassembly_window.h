@@ -18,6 +18,7 @@
 #include "assembler/assembler.h"
 #include "frame/frame.h"
 #include "frame/messages.h"
+#include "frame/palette.h"
 #include "target/target.h"
 
 namespace morva {
@@ -27,10 +28,10 @@ constexpr size_t kDisassemblyBlockBytes = 64;
 constexpr size_t kDisassemblyEntryMax = 16;  // characters of a typed address or label
 
 // Window attributes: the help viewer's, and two for the comparison.
-constexpr uint8_t kDisassemblyAttribute = 0x70;
-constexpr uint8_t kDisassemblyCaptionAttribute = 0x71;
-constexpr uint8_t kDisassemblyChangedAttribute = 0x4F;  // bright white on red
-constexpr uint8_t kDisassemblyOutsideAttribute = 0x78;  // dark grey: not compared
+constexpr uint8_t kDisassemblyAttribute = kBlackOnGrey;
+constexpr uint8_t kDisassemblyCaptionAttribute = kBlueOnGrey;
+constexpr uint8_t kDisassemblyChangedAttribute = kWhiteOnRed;
+constexpr uint8_t kDisassemblyOutsideAttribute = kDarkGreyOnGrey;  // not compared
 
 // Reads `bytes.size()` (at most 64) bytes of the chip's memory from `address`; returns
 // false when the chip did not answer.

@@ -4,11 +4,12 @@
 #include <array>
 #include <cstdio>
 
+#include "frame/palette.h"
+
 namespace morva {
 
 namespace {
 
-constexpr uint8_t kLineFeed = '\n';
 constexpr size_t kAddressDigits = 4;
 
 // Returns the value of a hexadecimal digit, upper or lower case, or -1.

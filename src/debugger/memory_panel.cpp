@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "frame/palette.h"
 #include "frame/screen.h"
 
 namespace morva {
@@ -11,8 +12,6 @@ namespace {
 
 constexpr int kMemoryCaptionColumn = 3;
 constexpr int kMemoryCaptionRow = 25;
-constexpr uint8_t kMemoryCaptionAttribute = 0x70;
-constexpr uint8_t kNormalTextAttribute = 0x1F;
 
 constexpr int kPanelLeft = 2;
 constexpr int kPanelTop = 21;
@@ -20,7 +19,6 @@ constexpr int kPanelColumns = 54;
 constexpr int kPanelRows = 4;
 constexpr int kBytesPerRow = 16;
 constexpr int kFirstByteColumn = 6;  // within the row: after the 5-character label and a blank
-constexpr uint8_t kPanelAttribute = 0x1E;
 
 // The two upper-case hexadecimal digits of every byte value.
 constexpr std::array<std::array<char, 2>, 256> BuildHexPairs() {
@@ -38,9 +36,9 @@ constexpr std::array<std::array<char, 2>, 256> kHexPairs = BuildHexPairs();
 
 void ShowMemoryCaption(Frame& frame, const DebuggerState& state) {
   PutText(
-      frame.video(), kMemoryCaptionColumn, kMemoryCaptionRow, kMemoryCaptionAttribute,
+      frame.video(), kMemoryCaptionColumn, kMemoryCaptionRow, kBlackOnGrey,
       state.memory_panel_mode == kMemoryPanelRam ? "RAM   $00 - $3F     " : "REGISTER $1000-$103F");
-  frame.text_attribute = kNormalTextAttribute;
+  frame.text_attribute = kWhiteOnBlue;
 }
 
 void ShowMemory(Frame& frame, const DebuggerState& state) {
@@ -53,7 +51,7 @@ void ShowMemory(Frame& frame, const DebuggerState& state) {
   };
   for (int i = 0; i < kPanelColumns * kPanelRows; ++i) {
     cells[i * 2] = ' ';
-    cells[i * 2 + 1] = kPanelAttribute;
+    cells[i * 2 + 1] = kYellowOnBlue;
   }
   const bool registers = state.memory_panel_mode != kMemoryPanelRam;
   for (int row = 0; row < kPanelRows; ++row) {

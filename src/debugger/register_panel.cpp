@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "frame/palette.h"
 #include "frame/screen.h"
 
 namespace morva {
@@ -16,9 +17,6 @@ constexpr int kBRow = 11;
 constexpr int kDRow = 12;
 constexpr int kXRow = 14;
 constexpr int kYRow = 15;
-constexpr uint8_t kRegisterAttribute = 0x30;
-constexpr uint8_t kSignCaptionAttribute = 0x31;
-constexpr uint8_t kNormalTextAttribute = 0x1F;
 
 // Returns the eight bits of a byte as "0"/"1" digits, bit 7 first.
 std::array<char, 9> BitDigits(uint8_t value) {
@@ -51,32 +49,32 @@ void ShowRegisters(Frame& frame, const DebuggerState& state) {
   const TalkerRegisters& registers = state.registers;
   const bool signed_display = state.signed_display;
 
-  PutText(video, kPanelColumn, kConditionCodeRow, kRegisterAttribute,
+  PutText(video, kPanelColumn, kConditionCodeRow, kBlackOnCyan,
           ConditionCodeDigits(registers.ccr).data());
-  PutFormatted(video, kPanelColumn, kARow, kRegisterAttribute, "A= $  %02X %s%4d", registers.a,
+  PutFormatted(video, kPanelColumn, kARow, kBlackOnCyan, "A= $  %02X %s%4d", registers.a,
                BitDigits(registers.a).data(), ByteValue(registers.a, signed_display));
   // The unsigned B line keeps the old layout of a blank before three digits.
-  PutFormatted(video, kPanelColumn, kBRow, kRegisterAttribute,
+  PutFormatted(video, kPanelColumn, kBRow, kBlackOnCyan,
                signed_display ? "B= $  %02X %s%4d" : "B= $  %02X %s %3d", registers.b,
                BitDigits(registers.b).data(), ByteValue(registers.b, signed_display));
   const uint16_t d = static_cast<uint16_t>(registers.a << 8 | registers.b);
   if (signed_display) {
-    PutFormatted(video, kPanelColumn, kDRow, kRegisterAttribute, "D= $%04X       %6d", d,
+    PutFormatted(video, kPanelColumn, kDRow, kBlackOnCyan, "D= $%04X       %6d", d,
                  static_cast<int>(static_cast<int16_t>(d)));
   } else {
-    PutFormatted(video, kPanelColumn, kDRow, kRegisterAttribute, "D= $%04X       %6u", d,
+    PutFormatted(video, kPanelColumn, kDRow, kBlackOnCyan, "D= $%04X       %6u", d,
                  static_cast<unsigned>(d));
   }
-  PutFormatted(video, kPanelColumn, kXRow, kRegisterAttribute, "X= $%04X       %6u", registers.x,
+  PutFormatted(video, kPanelColumn, kXRow, kBlackOnCyan, "X= $%04X       %6u", registers.x,
                static_cast<unsigned>(registers.x));
-  PutFormatted(video, kPanelColumn, kYRow, kRegisterAttribute, "Y= $%04X       %6u", registers.y,
+  PutFormatted(video, kPanelColumn, kYRow, kBlackOnCyan, "Y= $%04X       %6u", registers.y,
                static_cast<unsigned>(registers.y));
 }
 
 void ShowSignCaption(Frame& frame, const DebuggerState& state) {
-  PutText(frame.video(), kPanelColumn, kSignCaptionRow, kSignCaptionAttribute,
+  PutText(frame.video(), kPanelColumn, kSignCaptionRow, kBlueOnCyan,
           state.signed_display ? "F4=TOGGLE SIGNED  " : "F4=TOGGLE UNSIGNED");
-  frame.text_attribute = kNormalTextAttribute;
+  frame.text_attribute = kWhiteOnBlue;
   ShowRegisters(frame, state);
 }
 

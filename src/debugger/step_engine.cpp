@@ -7,12 +7,12 @@
 #include "debugger/cycle_counter.h"
 #include "debugger/listing_lines.h"
 #include "debugger/register_panel.h"
+#include "frame/palette.h"
 
 namespace morva {
 
 namespace {
 
-constexpr uint8_t kLineFeed = '\n';
 // A taken branch with this offset skips the talker's first return jump and lands on its
 // second, which reports "B".
 constexpr uint8_t kTalkerBranchOffset = 3;

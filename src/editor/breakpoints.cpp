@@ -6,13 +6,13 @@
 #include <cctype>
 
 #include "editor/editor.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 
 namespace morva {
 
 namespace {
 
-constexpr uint8_t kLineFeed = '\n';
 constexpr int kAddressCells = 4;
 
 bool OnMainText(const EditorState& state) {

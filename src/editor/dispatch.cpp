@@ -11,16 +11,13 @@
 #include "frame/fatal_exit.h"
 #include "frame/key_codes.h"
 #include "frame/notices.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "platform/cp437.h"
 
 namespace morva {
 namespace {
-
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kTab = 9;
 
 struct Context {
   Frame& frame;
@@ -40,7 +37,7 @@ struct Context {
 };
 
 bool IsLineEnd(uint8_t byte) {
-  return byte == kCr || byte == kLf;
+  return byte == kCarriageReturn || byte == kLineFeed;
 }
 bool IsWordCharacter(uint8_t byte) {
   return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
@@ -70,8 +67,8 @@ Continuation CutRange(Context& c, size_t from, size_t to) {
 void DeleteAtCursor(Context& c) {
   EditorState& s = c.state;
   if (AtAddedLineEnd(s, s.cursor)) return;
-  if (c.At(s.cursor) == kCr && s.cursor + 1 < s.text_end && c.At(s.cursor + 1) == kLf &&
-      !AtAddedLineEnd(s, s.cursor + 1)) {
+  if (c.At(s.cursor) == kCarriageReturn && s.cursor + 1 < s.text_end &&
+      c.At(s.cursor + 1) == kLineFeed && !AtAddedLineEnd(s, s.cursor + 1)) {
     DeleteRange(c.frame, s, s.cursor, s.cursor + 2);
     if (s.block_start > s.cursor) s.block_start -= std::min<size_t>(2, s.block_start - s.cursor);
     if (s.block_end > s.cursor) s.block_end -= std::min<size_t>(2, s.block_end - s.cursor);
@@ -140,8 +137,8 @@ Continuation Enter(Context& c) {
   }
   size_t split = s.cursor;
   // The line end the document already uses.
-  if (crlf) InsertByte(c.frame, s, kCr);
-  InsertByte(c.frame, s, kLf);
+  if (crlf) InsertByte(c.frame, s, kCarriageReturn);
+  InsertByte(c.frame, s, kLineFeed);
   if (s.autoindent) {
     unsigned column = 1;
     int countdown = 8;
@@ -333,10 +330,10 @@ Continuation ToggleInsert(Context& c) {
   // next key instead of being waited out.
   EditorState& s = c.state;
   if (s.insert_mode) {
-    PutText(c.frame.video(), 60, 1, 0x70, "   ");
+    PutText(c.frame.video(), 60, 1, kBlackOnGrey, "   ");
     s.insert_mode = 0;
   } else {
-    PutText(c.frame.video(), 60, 1, 0x70, "INS");
+    PutText(c.frame.video(), 60, 1, kBlackOnGrey, "INS");
     s.insert_mode = 1;
   }
   return Continuation::kNormal;
@@ -407,10 +404,10 @@ std::vector<uint8_t> PastedBytes(const std::string& text, LineEnding ending) {
   size_t i = 0;
   while (i < text.size()) {
     const auto byte = static_cast<uint8_t>(text[i]);
-    if (byte == kCr || byte == kLf) {
-      if (ending == LineEnding::kCrLf) out.push_back(kCr);
-      out.push_back(kLf);
-      i += (byte == kCr && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+    if (byte == kCarriageReturn || byte == kLineFeed) {
+      if (ending == LineEnding::kCrLf) out.push_back(kCarriageReturn);
+      out.push_back(kLineFeed);
+      i += (byte == kCarriageReturn && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
       continue;
     }
     if (byte < 0x80) {
@@ -448,7 +445,7 @@ Continuation BracketedPaste(Context& c) {
   if (s.block_start >= at) s.block_start += bytes.size();
   if (s.block_end > at) s.block_end += bytes.size();
   s.cursor = at + bytes.size();
-  size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), kLf));
+  size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), kLineFeed));
   s.line = static_cast<uint16_t>(LineOf(c.frame, s, s.cursor));
   s.screen_row = static_cast<int>(std::min<size_t>(static_cast<size_t>(s.screen_row) + lines,
                                                    static_cast<size_t>(s.window_height)));

@@ -13,12 +13,13 @@
 #include "editor/editor_messages.h"
 #include "editor/editor_state.h"
 #include "frame/frame.h"
+#include "frame/palette.h"
 
 namespace morva {
 
 // ---- Breakpoints (breakpoints.cpp) ---------------------------------------------
 
-constexpr uint8_t kBreakpointAttribute = 0x4F;  // white on red: a breakpoint's address
+constexpr uint8_t kBreakpointAttribute = kWhiteOnRed;  // a breakpoint's address
 
 // One beep for a key that is refused (F12 on a line without code, typing while the
 // program runs).
@@ -47,7 +48,6 @@ constexpr size_t kTextLengthMax = 60000;
 constexpr size_t kSourceBlockMax = 65000;
 // A text buffer grows by this much when an insertion needs room.
 constexpr size_t kSourceBlockGrowth = 5000;
-constexpr uint8_t kEndOfFileMark = 0x1A;
 
 enum class Pad : uint8_t { kNo, kYes };
 

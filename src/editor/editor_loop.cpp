@@ -13,6 +13,7 @@
 #include "frame/fatal_exit.h"
 #include "frame/key_codes.h"
 #include "frame/notices.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "frame/start_up.h"
@@ -21,8 +22,6 @@
 namespace morva {
 namespace {
 
-constexpr uint8_t kEditorAttribute = 0x1F;
-constexpr uint8_t kStatusAttribute = 0x70;
 constexpr uint8_t kTickFlagLoop = 0x80;
 constexpr uint8_t kTickFlagIdleCount = 0x40;
 constexpr int kIdleSlotsBeforeAssembly = 5;  // assembled when the count goes above this
@@ -113,7 +112,7 @@ void AssemblePending(Frame& frame, EditorState& state, AssemblerState& assembler
   state.idle_count = 0;
   state.assembly_pending = 0;
   Assemble(frame, state, assembler);
-  frame.text_attribute = kEditorAttribute;
+  frame.text_attribute = kWhiteOnBlue;
   if (state.listing_width != 0) {
     RedrawListingWindow(frame, state, state.line - state.screen_row + 1);
   }
@@ -292,14 +291,13 @@ void ShowEditorNotice(Frame& frame, std::string_view text) {
 void ShowLinkLine(Frame& frame) {
   // Written over the layout's bottom line, where it stays visible.
   if (frame.TargetPresent()) {
-    PutFormatted(frame.video(), 60, 25, kEditorAttribute, "TAVIN -> COM%d", frame.com_port + 1);
+    PutFormatted(frame.video(), 60, 25, kWhiteOnBlue, "TAVIN -> COM%d", frame.com_port + 1);
   }
 }
 
 void ShowLineColumn(Frame& frame, const EditorState& state) {
   int row = frame.InAssemblerLayout() ? 16 : 1;
-  PutFormatted(frame.video(), 61, row, kStatusAttribute, "LINE:%3d COL:%2d", state.line,
-               state.column);
+  PutFormatted(frame.video(), 61, row, kBlackOnGrey, "LINE:%3d COL:%2d", state.line, state.column);
 }
 
 void Assemble(Frame& frame, EditorState& state, AssemblerState& assembler) {

@@ -6,13 +6,11 @@
 #include <new>
 
 #include "editor/editor.h"
+#include "frame/palette.h"
 
 namespace morva {
 namespace {
 
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kTab = 9;
 constexpr size_t kLineSearchLimit = 256;
 
 // Offset just after the next LF within 256 bytes from `position`, or 256 bytes on when
@@ -22,7 +20,7 @@ size_t NextLineAfter(const uint8_t* bytes, size_t text_end, size_t position) {
   if (position >= text_end) return position;
   size_t stop = std::min(position + kLineSearchLimit, text_end);
   for (size_t p = position; p < stop; ++p) {
-    if (bytes[p] == kLf) return p + 1;
+    if (bytes[p] == kLineFeed) return p + 1;
   }
   return stop;
 }
@@ -105,7 +103,8 @@ size_t PositionAtColumn(Frame& frame, EditorState& state, unsigned column, unsig
       i += countdown;
       countdown = 8;
       ++p;
-    } else if (byte == kCr || byte == kLf || byte == kEndOfFileMark || p >= state.text_end) {
+    } else if (byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfFileMark ||
+               p >= state.text_end) {
       if (pad == Pad::kNo) return p;
       state.cursor = p;
       unsigned gap = column - i;
@@ -168,11 +167,11 @@ void KeepLastLineEnded(Frame& frame, EditorState& state) {
     state.added_line_end = false;
     return;
   }
-  if (CurrentBuffer(frame, state).data()[state.text_end - 1] == kLf) return;
+  if (CurrentBuffer(frame, state).data()[state.text_end - 1] == kLineFeed) return;
   if (!GrowBlock(frame, state, 1)) return;
   uint8_t* bytes = CurrentBuffer(frame, state).data();
-  RecordChange(state, state.text_end, {}, std::span<const uint8_t>(&kLf, 1));
-  bytes[state.text_end] = kLf;
+  RecordChange(state, state.text_end, {}, std::span<const uint8_t>(&kLineFeed, 1));
+  bytes[state.text_end] = kLineFeed;
   ++state.text_end;
   bytes[state.text_end] = 0;
   state.added_line_end = true;

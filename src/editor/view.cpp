@@ -5,17 +5,11 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 
 namespace morva {
 namespace {
-
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kBlockAttribute = 0x71;
-constexpr uint8_t kCursorLineAttribute = 0x3F;
-constexpr uint8_t kEditorAttribute = 0x1F;
 
 // Glyphs of the control-character view (code page 437).
 constexpr uint8_t kGlyphCr = 1;    // smiling face
@@ -46,7 +40,7 @@ class WindowPainter {
   // Moves to line `first` by stepping over first - 1 LFs; false when the text ends first.
   bool SeekLine(int first) {
     for (int n = 1; n < first; ++n) {
-      while (position_ < text_.size() && text_[position_] != kLf) {
+      while (position_ < text_.size() && text_[position_] != kLineFeed) {
         if (EndsText(text_[position_])) return false;
         ++position_;
       }
@@ -79,13 +73,13 @@ class WindowPainter {
   void Mark(int row, int from, int to) {
     for (int column = from; column < to; ++column) {
       uint16_t& cell = Cell(row, column);
-      cell = MakeCell(CellCharacter(cell), kBlockAttribute);
+      cell = MakeCell(CellCharacter(cell), kBlueOnGrey);
     }
   }
   // Passes over the rest of the line; at its LF, a block holding the LF is shown up to
   // the row's right edge from `drawn` on.
   void FinishLine(int row, int drawn) {
-    while (!EndsText(Byte()) && Byte() != kLf) ++position_;
+    while (!EndsText(Byte()) && Byte() != kLineFeed) ++position_;
     if (EndsText(Byte())) {
       ended_ = true;
       return;
@@ -102,7 +96,7 @@ class WindowPainter {
     // straddles the window's left edge is drawn with what is left of it.
     while (skip > 0) {
       uint8_t byte = Byte();
-      if (byte == kLf) {
+      if (byte == kLineFeed) {
         FinishLine(row, 0);
         return;
       }
@@ -110,7 +104,7 @@ class WindowPainter {
         ended_ = true;
         return;
       }
-      if (byte == kCr) {
+      if (byte == kCarriageReturn) {
         ++position_;
       } else if (byte == kTab) {
         while (countdown > 0 && skip > 0) {
@@ -130,12 +124,12 @@ class WindowPainter {
     while (remaining > 0) {
       uint8_t byte = Byte();
       int column = width_ - remaining;
-      if (byte == kLf) break;
+      if (byte == kLineFeed) break;
       if (EndsText(byte)) {
         ended_ = true;
         return;
       }
-      if (byte == kCr) {
+      if (byte == kCarriageReturn) {
         ++position_;
         continue;
       }
@@ -164,7 +158,7 @@ class WindowPainter {
         ended_ = true;
         return;
       }
-      if (byte == kLf) {
+      if (byte == kLineFeed) {
         Put(row, column, kGlyphLf);
         ++position_;
         return;
@@ -175,14 +169,14 @@ class WindowPainter {
         used = std::min(countdown, width_ - column);
         countdown = 8;
       } else {
-        Put(row, column, byte == kCr ? kGlyphCr : byte == ' ' ? kGlyphBlank : byte);
+        Put(row, column, byte == kCarriageReturn ? kGlyphCr : byte == ' ' ? kGlyphBlank : byte);
         if (--countdown == 0) countdown = 8;
       }
       column += used;
       ++position_;
     }
     // The row is full: the rest of the line up to its LF is passed over.
-    while (!EndsText(Byte()) && Byte() != kLf) ++position_;
+    while (!EndsText(Byte()) && Byte() != kLineFeed) ++position_;
     if (EndsText(Byte())) {
       ended_ = true;
       return;
@@ -229,7 +223,7 @@ int DrawWindow(Frame& frame, const EditorState& state, int left, int top, int he
 }
 
 void RedrawListingWindow(Frame& frame, const EditorState& state, int first_line) {
-  frame.text_attribute = kEditorAttribute;
+  frame.text_attribute = kWhiteOnBlue;
   std::span<const uint8_t> listing(frame.work_area.ListingArea(), kListingAreaSize);
   DrawWindow(frame, state, 1, state.window_top, state.window_height, state.listing_width,
              first_line, listing, nullptr);
@@ -255,7 +249,7 @@ int RefreshView(Frame& frame, EditorState& state) {
     return cursor_row;
   }
 
-  frame.text_attribute = kEditorAttribute;
+  frame.text_attribute = kWhiteOnBlue;
   int first_line = state.line - state.screen_row + 1;
   SourceBuffer& buffer = CurrentBuffer(frame, state);
   std::span<const uint8_t> text(buffer.data() + state.text_start,
@@ -272,8 +266,8 @@ int RefreshView(Frame& frame, EditorState& state) {
     for (int column = state.window_left;
          column < state.window_left + state.window_width && column <= kScreenColumns; ++column) {
       uint16_t& cell = video.At(column, cursor_row);
-      if (CellAttribute(cell) != kBlockAttribute) {
-        cell = MakeCell(CellCharacter(cell), kCursorLineAttribute);
+      if (CellAttribute(cell) != kBlueOnGrey) {
+        cell = MakeCell(CellCharacter(cell), kWhiteOnCyan);
       }
     }
     if (state.listing_width != 0) {

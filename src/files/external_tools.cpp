@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/dialog_wait.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
@@ -15,10 +16,6 @@
 
 namespace morva {
 namespace {
-
-constexpr uint8_t kShellAttribute = 0x07;
-constexpr uint8_t kNoticeAttribute = 0x1F;
-constexpr uint8_t kFailureAttribute = 0x4F;
 
 // The program's name without its directory, DOS or POSIX separators alike.
 std::string BaseName(const std::string& path) {
@@ -80,10 +77,10 @@ std::string UserShell() {
 
 void ShowStartFailure(Frame& frame, const std::string& program, const std::string& error) {
   VideoMemory& video = frame.video();
-  FillCells(video, 1, kScreenRows, MakeCell(' ', kFailureAttribute), kScreenColumns);
+  FillCells(video, 1, kScreenRows, MakeCell(' ', kWhiteOnRed), kScreenColumns);
   std::string line = " " + NameForScreen(program) + " cannot be started: " + error + "  - any key";
   if (line.size() > static_cast<size_t>(kScreenColumns)) line.resize(kScreenColumns);
-  PutText(video, 1, kScreenRows, kFailureAttribute, line);
+  PutText(video, 1, kScreenRows, kWhiteOnRed, line);
 }
 
 int DosShell(Frame& frame, const ProgramRunner& runner) {
@@ -94,9 +91,9 @@ int DosShell(Frame& frame, const ProgramRunner& runner) {
   const int cursor_row = video.cursor_row;
   const CursorShape cursor_shape = video.cursor_shape;
 
-  ClearScreen(video, kShellAttribute);
-  PutText(video, 5, 2, kNoticeAttribute, kShellNotice);
-  frame.text_attribute = kShellAttribute;
+  ClearScreen(video, kGreyOnBlack);
+  PutText(video, 5, 2, kWhiteOnBlue, kShellNotice);
+  frame.text_attribute = kGreyOnBlack;
   SetCursor(video, 1, 3);
   SetCursorShape(video, CursorShape::kNormal);
   frame.console.Present();
@@ -108,7 +105,7 @@ int DosShell(Frame& frame, const ProgramRunner& runner) {
   RestoreRectangle(video, 1, 1, kScreenColumns, kScreenRows, save_area);
   SetCursor(video, cursor_column, cursor_row);
   SetCursorShape(video, cursor_shape);
-  frame.text_attribute = kNoticeAttribute;
+  frame.text_attribute = kWhiteOnBlue;
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "platform/cp437.h"
 #include "platform/directory_search.h"
@@ -12,7 +13,6 @@
 namespace morva {
 namespace {
 
-constexpr uint8_t kPanelAttribute = 0x70;
 constexpr uint8_t kMoreAbove = 0x18;  // code page 437 arrows, set into the frame's right end
 constexpr uint8_t kMoreBelow = 0x19;
 
@@ -135,7 +135,7 @@ void DrawFileListPanel(Frame& frame, int column, int row, const std::vector<std:
                        int first_row) {
   VideoMemory& video = frame.video();
   std::vector<uint8_t> box(2 * kPanelColumns * kPanelRows);
-  BuildBox(kPanelColumns - 1, kPanelRows - 2, kPanelAttribute, box.data());
+  BuildBox(kPanelColumns - 1, kPanelRows - 2, kBlackOnGrey, box.data());
   RestoreRectangle(video, column, row, column + kPanelColumns - 1, row + kPanelRows - 1,
                    box.data());
   const std::vector<std::string> shown = NamesForFields(names, kNameCells);
@@ -143,16 +143,14 @@ void DrawFileListPanel(Frame& frame, int column, int row, const std::vector<std:
     const int name_row = static_cast<int>(i) / kPanelNameColumns - first_row;
     if (name_row < 0 || name_row >= kPanelVisibleRows) continue;
     PutText(video, column + 2 + kPanelColumnSpacing * (static_cast<int>(i) % kPanelNameColumns),
-            row + 1 + name_row, kPanelAttribute, shown[i]);
+            row + 1 + name_row, kBlackOnGrey, shown[i]);
   }
   // Arrows in the frame tell that names lie above or below the rows shown.
   const int rows_of_names =
       (static_cast<int>(names.size()) + kPanelNameColumns - 1) / kPanelNameColumns;
-  if (first_row > 0)
-    video.At(column + kPanelColumns - 3, row) = MakeCell(kMoreAbove, kPanelAttribute);
+  if (first_row > 0) video.At(column + kPanelColumns - 3, row) = MakeCell(kMoreAbove, kBlackOnGrey);
   if (rows_of_names > first_row + kPanelVisibleRows) {
-    video.At(column + kPanelColumns - 3, row + kPanelRows - 1) =
-        MakeCell(kMoreBelow, kPanelAttribute);
+    video.At(column + kPanelColumns - 3, row + kPanelRows - 1) = MakeCell(kMoreBelow, kBlackOnGrey);
   }
 }
 

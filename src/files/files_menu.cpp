@@ -7,6 +7,7 @@
 #include "files/open_file_browser.h"
 #include "frame/fatal_exit.h"
 #include "frame/key_codes.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 
@@ -20,7 +21,6 @@ constexpr int kMenuBottom = 11;
 constexpr int kFirstItemRow = 3;
 constexpr int kHighlightLeft = 2;
 constexpr int kHighlightCells = 17;
-constexpr uint8_t kHighlight = 0x0F;
 
 enum class Item { kLoad, kPickList, kNew, kSave, kSaveWithName, kDirectory, kDosSystem, kExit };
 constexpr int kItemCount = 8;
@@ -125,7 +125,7 @@ int FilesMenu(Frame& frame, EditorState& state, const ProgramRunner& runner) {
   int result = kNothingDone;
   for (;;) {
     DrawImage(video, FilesMenuImage(), kMenuLeft, kMenuTop);
-    SetAttributes(video, kHighlightLeft, kFirstItemRow + current, kHighlightCells, kHighlight);
+    SetAttributes(video, kHighlightLeft, kFirstItemRow + current, kHighlightCells, kWhiteOnBlack);
     while (!frame.console.KeyWaiting()) {
       frame.console.WaitUntil(Clock::TickStartMilliseconds(frame.clock.Ticks() + 1));
     }

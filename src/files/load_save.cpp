@@ -15,6 +15,7 @@
 
 #include "frame/fatal_exit.h"
 #include "frame/key_codes.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "platform/cp437.h"
@@ -23,7 +24,6 @@
 namespace morva {
 namespace {
 
-constexpr uint8_t kBoxAttribute = 0x3F;
 constexpr int kBoxLeft = 10;
 constexpr int kBoxTop = 5;
 constexpr int kAskNameColumn = 23;
@@ -353,12 +353,12 @@ SaveResult SaveFile(Frame& frame, EditorState& state, SaveMode mode) {
       if (code == key::kEsc) return finish(SaveResult::kCancelled);
     }
   } else if (mode == SaveMode::kAskName) {
-    frame.text_attribute = kBoxAttribute;
+    frame.text_attribute = kWhiteOnCyan;
     SetCursorShape(video, CursorShape::kNormal);
     std::string name = frame.current_file_name;
     int length = AskFileName(frame, kAskNameColumn, kAskNameRow, kFileNameFieldLength, name);
     SetCursorShape(video, CursorShape::kNone);
-    frame.text_attribute = 0x1F;
+    frame.text_attribute = kWhiteOnBlue;
     if (length < 0) return finish(SaveResult::kCancelled);
     // An empty field names no file: nothing is written and the old name stays.
     if (length == 0) {

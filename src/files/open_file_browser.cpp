@@ -9,6 +9,7 @@
 #include "files/dialog_wait.h"
 #include "files/file_list_panel.h"
 #include "frame/key_codes.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "platform/cp437.h"
@@ -17,9 +18,6 @@
 namespace morva {
 namespace {
 
-constexpr uint8_t kWindowAttribute = 0x70;
-constexpr uint8_t kPatternHighlight = 0x1F;
-constexpr uint8_t kNameHighlight = 0x0F;
 constexpr int kPatternCells = 6;
 // The highlighted name is shown whole in the panel's bottom border, between its corner
 // and the arrow that tells of more names below.
@@ -83,7 +81,7 @@ struct Browser {
     if (n < 0 || n >= static_cast<int>(names.size())) return;
     ShowName(n);
     SetAttributes(frame.video(), NameColumn(n), NameRow(n), kNameCells, attribute);
-    ShowWholeName(attribute == kNameHighlight ? names[static_cast<size_t>(n)] : std::string());
+    ShowWholeName(attribute == kWhiteOnBlack ? names[static_cast<size_t>(n)] : std::string());
   }
   // Writes the name whole in the panel's bottom border (its end, after a "~", when even
   // the border is too short); an empty name leaves the plain border.
@@ -92,13 +90,13 @@ struct Browser {
     const int left = PanelLeft() + kWholeNameOffset;
     const int row = PanelTop() + kPanelRows - 1;
     for (int i = 0; i < kWholeNameCells; ++i) {
-      video.At(left + i, row) = MakeCell(kBorderCharacter, kWindowAttribute);
+      video.At(left + i, row) = MakeCell(kBorderCharacter, kBlackOnGrey);
     }
     if (name.empty()) return;
     std::string shown = NameForScreen(name);
     const size_t room = kWholeNameCells - 2;
     if (shown.size() > room) shown = "~" + shown.substr(shown.size() - (room - 1));
-    PutText(video, left, row, kWindowAttribute, " " + shown + " ");
+    PutText(video, left, row, kBlackOnGrey, " " + shown + " ");
   }
 };
 
@@ -118,13 +116,13 @@ Outcome RunPanelLoop(Browser& browser, int& chosen_index) {
   int n = 0;
   const int count = static_cast<int>(browser.names.size());
   for (;;) {
-    browser.HighlightName(n, kNameHighlight);
+    browser.HighlightName(n, kWhiteOnBlack);
     const uint16_t code = browser.WaitKey().code;
     int next = n;
     switch (code) {
       case key::kLeft:
         if (n == 0) {
-          browser.HighlightName(n, kWindowAttribute);
+          browser.HighlightName(n, kBlackOnGrey);
           return Outcome::kBackToPatterns;
         }
         next = n - 1;
@@ -147,7 +145,7 @@ Outcome RunPanelLoop(Browser& browser, int& chosen_index) {
         break;
     }
     if (next != n) {
-      browser.HighlightName(n, kWindowAttribute);
+      browser.HighlightName(n, kBlackOnGrey);
       n = next;
     }
   }
@@ -213,10 +211,10 @@ int OpenFileBrowser(Frame& frame, int x, int y, std::string& pattern, std::strin
   SetCursorShape(video, CursorShape::kNone);
 
   std::vector<uint8_t> box(2 * kBrowserColumns * kBrowserRows);
-  BuildBox(kBrowserColumns - 1, kBrowserRows - 2, kWindowAttribute, box.data());
+  BuildBox(kBrowserColumns - 1, kBrowserRows - 2, kBlackOnGrey, box.data());
   RestoreRectangle(video, x, y, right, bottom, box.data());
-  PutText(video, x + 18, y, kWindowAttribute, " Open File ");
-  frame.text_attribute = kWindowAttribute;
+  PutText(video, x + 18, y, kBlackOnGrey, " Open File ");
+  frame.text_attribute = kBlackOnGrey;
   DrawImage(video, CursorKeysImage(), x + 25, y + 13);
 
   // The pattern column has a row for each of the sixteen patterns, "*.*" included.
@@ -226,7 +224,7 @@ int OpenFileBrowser(Frame& frame, int x, int y, std::string& pattern, std::strin
       0,     {}, 0, true};
   if (all_files) browser.patterns.insert(browser.patterns.begin(), pattern);
   for (size_t i = 0; i < browser.patterns.size(); ++i) {
-    PutText(video, x + 2, y + 1 + static_cast<int>(i), kWindowAttribute,
+    PutText(video, x + 2, y + 1 + static_cast<int>(i), kBlackOnGrey,
             PatternForColumn(browser.patterns[i]));
   }
 
@@ -235,19 +233,19 @@ int OpenFileBrowser(Frame& frame, int x, int y, std::string& pattern, std::strin
   while (!done) {
     browser.pattern = InitialPattern(browser.patterns, pattern);
     bool to_panel = false;
-    browser.HighlightPattern(kPatternHighlight);
+    browser.HighlightPattern(kWhiteOnBlue);
     browser.FillPanel();
     while (!done && !to_panel) {
       const uint16_t code = browser.WaitKey().code;
       const int count = static_cast<int>(browser.patterns.size());
       if ((code == key::kUp && browser.pattern > 0) ||
           (code == key::kDown && browser.pattern + 1 < count)) {
-        browser.HighlightPattern(kWindowAttribute);
+        browser.HighlightPattern(kBlackOnGrey);
         browser.pattern += code == key::kUp ? -1 : 1;
-        browser.HighlightPattern(kPatternHighlight);
+        browser.HighlightPattern(kWhiteOnBlue);
         browser.FillPanel();
       } else if (code == key::kRight) {
-        browser.HighlightPattern(kWindowAttribute);
+        browser.HighlightPattern(kBlackOnGrey);
         to_panel = true;
       } else if (code == key::kEnter) {
         if (!browser.names.empty()) {

@@ -4,15 +4,10 @@
 #include "files/dialog_wait.h"
 #include "files/file_list_panel.h"
 #include "frame/key_codes.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 
 namespace morva {
-namespace {
-
-constexpr uint8_t kWindowAttribute = 0x71;
-constexpr uint8_t kHighlight = 0x17;
-
-}  // namespace
 
 int PickListDialog(Frame& frame, int x, int y, const std::vector<std::string>& names,
                    std::string& chosen) {
@@ -28,19 +23,19 @@ int PickListDialog(Frame& frame, int x, int y, const std::vector<std::string>& n
   SetCursorShape(video, CursorShape::kNone);
 
   std::vector<uint8_t> box(saved.size());
-  BuildBox(kPickWindowColumns - 1, n + 2, kWindowAttribute, box.data());
+  BuildBox(kPickWindowColumns - 1, n + 2, kBlueOnGrey, box.data());
   RestoreRectangle(video, x, y, right, bottom, box.data());
   const std::vector<std::string> shown = NamesForFields(names, kNameCells);
   for (int i = 0; i < n; ++i) {
-    PutText(video, x + 2, y + 1 + i, kWindowAttribute, shown[static_cast<size_t>(i)]);
+    PutText(video, x + 2, y + 1 + i, kBlueOnGrey, shown[static_cast<size_t>(i)]);
   }
   // The clock is written in the window's own colours.
-  frame.text_attribute = kWindowAttribute;
+  frame.text_attribute = kBlueOnGrey;
 
   int current = 0;
   int result = -1;
   for (;;) {
-    SetAttributes(video, x + 2, y + 1 + current, kNameCells, kHighlight);
+    SetAttributes(video, x + 2, y + 1 + current, kNameCells, kGreyOnBlue);
     const uint16_t code =
         WaitForFileDialogKey(frame, [&] { ShowClock(frame, x + 5, y + n + 2); }).code;
     int next = current;
@@ -54,7 +49,7 @@ int PickListDialog(Frame& frame, int x, int y, const std::vector<std::string>& n
     }
     if (code == key::kEsc) break;
     if (next != current) {
-      SetAttributes(video, x + 2, y + 1 + current, kNameCells, kWindowAttribute);
+      SetAttributes(video, x + 2, y + 1 + current, kNameCells, kBlueOnGrey);
       current = next;
     }
   }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "platform/cp437.h"
 
@@ -21,10 +22,10 @@ namespace {
   if (release) release();
 
   VideoMemory& video = frame.video();
-  frame.text_attribute = 0x07;
-  ClearScreen(video, 0x07);
+  frame.text_attribute = kGreyOnBlack;
+  ClearScreen(video, kGreyOnBlack);
   const std::vector<uint8_t> shown = Utf8ToCp437(message);
-  PutText(video, 1, 1, 0x07,
+  PutText(video, 1, 1, kGreyOnBlack,
           std::string_view(reinterpret_cast<const char*>(shown.data()), shown.size()));
   SetCursorShape(video, CursorShape::kNormal);
   frame.console.Terminate(message, status);

@@ -9,6 +9,7 @@
 
 #include "frame/buffers.h"
 #include "frame/messages.h"
+#include "frame/palette.h"
 #include "frame/screen_images.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -57,9 +58,9 @@ struct Frame {
 
   uint8_t com_port{1};  // 0 = COM1, 1 = COM2
   std::string browser_pattern{"*.ass"};
-  std::string current_file_name;  // the document being edited (whole name, any length)
-  std::string program_path;       // directory of the running executable, with a trailing '/'
-  uint8_t text_attribute{0x1F};   // attribute of formatted output
+  std::string current_file_name;         // the document being edited (whole name, any length)
+  std::string program_path;              // directory of the running executable, with a trailing '/'
+  uint8_t text_attribute{kWhiteOnBlue};  // attribute of formatted output
   // The language of the texts; the program sets it from the environment at start.
   Language language{Language::kGerman};
 

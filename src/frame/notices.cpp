@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 
@@ -11,7 +12,6 @@ namespace morva {
 
 namespace {
 
-constexpr uint8_t kNoticeAttribute = 0x3E;  // the INFO box's inside: yellow on cyan
 constexpr int kNoticeColumn = 58;
 constexpr int kNoticeWidth = 23;
 constexpr int kNoticeFirstRow = 17;
@@ -44,7 +44,7 @@ std::vector<std::string> WrapWords(std::string_view text, size_t width) {
 void PutPadded(VideoMemory& video, int column, int row, int width, std::string_view text) {
   std::string cells(text.substr(0, static_cast<size_t>(width)));
   cells.resize(static_cast<size_t>(width), ' ');
-  PutText(video, column, row, kNoticeAttribute, cells);
+  PutText(video, column, row, kYellowOnCyan, cells);
 }
 
 // Copies the cells of the image row from `column` for `width` cells onto the screen.

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "frame/palette.h"
 #include "platform/cp437.h"
 
 namespace morva {
@@ -140,7 +141,7 @@ void PutFileNameInTitle(Frame& frame, std::string_view name) {
     const size_t offset = ImageCellOffset(line, kTitleNameColumn + i, 1);
     if (i < static_cast<int>(characters.size())) {
       line[offset] = static_cast<uint8_t>(characters[static_cast<size_t>(i)]);
-      line[offset + 1] = 0x71;
+      line[offset + 1] = kBlueOnGrey;
     } else {
       line[offset] = blank;
     }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/palette.h"
 #include "platform/cp437.h"
 
 namespace morva {
@@ -17,21 +18,21 @@ namespace morva {
 namespace {
 
 constexpr std::pair<char, uint8_t> kAttributeLegend[] = {
-    {'g', 0x70},  // black on light grey: menu lines, captions, menus
-    {'r', 0x74},  // red on light grey: key names and hot letters
-    {'b', 0x71},  // blue on light grey
-    {'E', 0x7E},  // yellow on light grey: lit key shapes
-    {'W', 0x1F},  // white on blue: frames on blue
-    {'Y', 0x1E},  // yellow on blue: window areas
-    {'l', 0x17},  // light grey on blue: the boot notes' left margin
-    {'F', 0x3F},  // bright white on cyan: cyan frames
-    {'c', 0x30},  // black on cyan: panel contents
-    {'y', 0x3E},  // yellow on cyan: the INFO box interior
-    {'R', 0x4F},  // white on red: the reset boxes
-    {'G', 0x2E},  // yellow on green: the bottom cursor keys
-    {'s', 0x0F},  // white on black: shade cells
-    {'7', 0x77},  // grey on grey: a switched-off picture
-    {'0', 0x00},  // black on black: a switched-off picture
+    {'g', kBlackOnGrey},    // black on light grey: menu lines, captions, menus
+    {'r', kRedOnGrey},      // red on light grey: key names and hot letters
+    {'b', kBlueOnGrey},     // blue on light grey
+    {'E', kYellowOnGrey},   // yellow on light grey: lit key shapes
+    {'W', kWhiteOnBlue},    // white on blue: frames on blue
+    {'Y', kYellowOnBlue},   // yellow on blue: window areas
+    {'l', kGreyOnBlue},     // light grey on blue: the boot notes' left margin
+    {'F', kWhiteOnCyan},    // bright white on cyan: cyan frames
+    {'c', kBlackOnCyan},    // black on cyan: panel contents
+    {'y', kYellowOnCyan},   // yellow on cyan: the INFO box interior
+    {'R', kWhiteOnRed},     // white on red: the reset boxes
+    {'G', kYellowOnGreen},  // yellow on green: the bottom cursor keys
+    {'s', kWhiteOnBlack},   // white on black: shade cells
+    {'7', kGreyOnGrey},     // grey on grey: a switched-off picture
+    {'0', kBlackOnBlack},   // black on black: a switched-off picture
 };
 
 // The debugger layout: listing and source windows, the register panel with its
@@ -310,7 +311,7 @@ ScreenImage BlankImage(int rows, int columns) {
   image[1] = static_cast<uint8_t>(columns - 1);
   for (size_t i = 2; i < image.size(); i += 2) {
     image[i] = ' ';
-    image[i + 1] = 0x07;
+    image[i + 1] = kGreyOnBlack;
   }
   return image;
 }
@@ -321,7 +322,7 @@ uint8_t LegendAttribute(char name) {
   for (const auto& [letter, attribute] : kAttributeLegend) {
     if (letter == name) return attribute;
   }
-  return 0x07;
+  return kGreyOnBlack;
 }
 
 ScreenImage ImageFromRows(std::span<const std::string_view> text, uint8_t attribute) {
@@ -344,7 +345,7 @@ ScreenImage ImageFromRows(std::span<const std::string_view> text, uint8_t attrib
 ScreenImage ImageFromRows(std::span<const std::string_view> text,
                           std::span<const std::string_view> attributes) {
   assert(attributes.size() == text.size());
-  ScreenImage image = ImageFromRows(text, 0x07);
+  ScreenImage image = ImageFromRows(text, kGreyOnBlack);
   const int columns = ImageColumns(image);
   for (int row = 1; row <= ImageRows(image) && row <= static_cast<int>(attributes.size()); ++row) {
     const std::string_view names = attributes[row - 1];
@@ -370,12 +371,12 @@ const ScreenImage& MainScreenImage(Language language) {
 }
 
 const ScreenImage& EditorMenuLineImage() {
-  static const ScreenImage image = ImageFromRows(kEditorMenuLineText, 0x70);
+  static const ScreenImage image = ImageFromRows(kEditorMenuLineText, kBlackOnGrey);
   return image;
 }
 
 const ScreenImage& EditorBottomLineImage() {
-  static const ScreenImage image = ImageFromRows(kEditorBottomLineText, 0x70);
+  static const ScreenImage image = ImageFromRows(kEditorBottomLineText, kBlackOnGrey);
   return image;
 }
 
@@ -430,12 +431,12 @@ const ScreenImage& CursorKeysDimImage() {
 }
 
 const ScreenImage& ResetBoxImage() {
-  static const ScreenImage image = ImageFromRows(kResetBoxText, 0x4F);
+  static const ScreenImage image = ImageFromRows(kResetBoxText, kWhiteOnRed);
   return image;
 }
 
 const ScreenImage& PressResetBoxImage() {
-  static const ScreenImage image = ImageFromRows(kPressResetBoxText, 0x4F);
+  static const ScreenImage image = ImageFromRows(kPressResetBoxText, kWhiteOnRed);
   return image;
 }
 

@@ -6,6 +6,7 @@
 
 #include "frame/fatal_exit.h"
 #include "frame/key_codes.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "platform/directory_search.h"
 #include "platform/file_io.h"
@@ -128,8 +129,8 @@ void StartUp(Frame& frame, const StartUpOptions& options, const FileKeyCallback&
     }
   }
 
-  frame.text_attribute = 0x1F;
-  ClearScreen(frame.video(), 0x1F);
+  frame.text_attribute = kWhiteOnBlue;
+  ClearScreen(frame.video(), kWhiteOnBlue);
   if (file_key_handler) file_key_handler(key::kShiftF3);
 }
 

@@ -10,6 +10,7 @@
 
 #include "editor/editor.h"
 #include "frame/key_codes.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "help/dialog_keys.h"
@@ -24,9 +25,7 @@ constexpr int kSaveRight = 56;  // the FIND/REPLACE window is the largest: 37 x 
 constexpr int kSaveBottom = 7;
 constexpr int kFieldFirstColumn = 30;
 constexpr int kFindRow = 4;
-constexpr uint8_t kWindowAttribute = 0x70;
 // A text a field comes up with is shown marked until the first key: typing replaces it.
-constexpr uint8_t kOfferedTextAttribute = 0x1F;
 constexpr int kMessageRows = 3;
 
 bool IsPrintable(uint16_t code) {
@@ -48,10 +47,9 @@ struct Field {
     VideoMemory& video = frame.video();
     std::string cells = text;
     cells.resize(kFindFieldWidth, ' ');
-    PutText(video, kFieldFirstColumn, row, kWindowAttribute, cells);
+    PutText(video, kFieldFirstColumn, row, kBlackOnGrey, cells);
     if (offered && !text.empty()) {
-      SetAttributes(video, kFieldFirstColumn, row, static_cast<int>(text.size()),
-                    kOfferedTextAttribute);
+      SetAttributes(video, kFieldFirstColumn, row, static_cast<int>(text.size()), kWhiteOnBlue);
     }
     if (current) {
       const size_t column = std::min(cursor, kFindFieldWidth - 1);
@@ -314,9 +312,9 @@ void ShowFindMessage(Frame& frame, const std::string& message) {
   std::vector<uint8_t> saved(2 * static_cast<size_t>(columns * kMessageRows));
   SaveRectangle(video, kWindowLeft, kWindowTop, right, bottom, saved.data());
   std::vector<uint8_t> box(saved.size());
-  BuildBox(columns - 1, kMessageRows - 2, kWindowAttribute, box.data());
+  BuildBox(columns - 1, kMessageRows - 2, kBlackOnGrey, box.data());
   RestoreRectangle(video, kWindowLeft, kWindowTop, right, bottom, box.data());
-  PutText(video, kWindowLeft + 3, kWindowTop + 1, kWindowAttribute, message);
+  PutText(video, kWindowLeft + 3, kWindowTop + 1, kBlackOnGrey, message);
   const CursorShape shape = video.cursor_shape;
   SetCursorShape(video, CursorShape::kNone);
   WaitForDialogKey(frame);
@@ -331,7 +329,7 @@ int FindDialog(Frame& frame, EditorState& state, FindState& find, char entry_let
   const uint8_t saved_attribute = frame.text_attribute;
   const int saved_cursor_column = video.cursor_column;
   const int saved_cursor_row = video.cursor_row;
-  frame.text_attribute = kWindowAttribute;
+  frame.text_attribute = kBlackOnGrey;
 
   int result = 0;
   if (entry_letter == 'L') {

@@ -8,15 +8,13 @@
 
 #include "editor/editor.h"
 #include "frame/key_codes.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "help/dialog_keys.h"
 
 namespace morva {
 namespace {
 
-constexpr uint8_t kBoxAttribute = 0x70;
-constexpr uint8_t kKeyAttribute = 0x74;
-constexpr uint8_t kMarkAttribute = 0x71;
 constexpr int kExcerptColumns = kConfirmBoxColumns - 2;
 
 enum class Answer { kReplace, kSkip, kAll, kStop };
@@ -40,10 +38,10 @@ void DrawConfirmBox(Frame& frame, const EditorState& state, size_t position, siz
                     int top) {
   VideoMemory& video = frame.video();
   std::vector<uint8_t> box(2 * kConfirmBoxColumns * kConfirmBoxRows);
-  BuildBox(kConfirmBoxColumns - 1, kConfirmBoxRows - 2, kBoxAttribute, box.data());
+  BuildBox(kConfirmBoxColumns - 1, kConfirmBoxRows - 2, kBlackOnGrey, box.data());
   RestoreRectangle(video, kConfirmBoxLeft, top, kConfirmBoxLeft + kConfirmBoxColumns - 1,
                    top + kConfirmBoxRows - 1, box.data());
-  PutFormatted(video, kConfirmBoxLeft + 3, top, kBoxAttribute, " REPLACE ?  LINE %d ",
+  PutFormatted(video, kConfirmBoxLeft + 3, top, kBlackOnGrey, " REPLACE ?  LINE %d ",
                LineOfPosition(frame, state, position));
 
   // The excerpt: the occurrence's line, starting a little before the occurrence when
@@ -62,14 +60,14 @@ void DrawConfirmBox(Frame& frame, const EditorState& state, size_t position, siz
     const uint8_t c = bytes[p];
     if (c == '\r' || c == '\n') break;
     const bool marked = p >= position && p < position + length;
-    video.At(column, row) = MakeCell(c == '\t' ? ' ' : c, marked ? kMarkAttribute : kBoxAttribute);
+    video.At(column, row) = MakeCell(c == '\t' ? ' ' : c, marked ? kBlueOnGrey : kBlackOnGrey);
   }
 
   const int keys_row = top + 2;
-  PutText(video, kConfirmBoxLeft + 2, keys_row, kBoxAttribute, "Y=Yes  N=No  A=All  Esc=Exit");
+  PutText(video, kConfirmBoxLeft + 2, keys_row, kBlackOnGrey, "Y=Yes  N=No  A=All  Esc=Exit");
   for (int offset : {0, 7, 13, 20}) {
     const int length_of_key = offset == 20 ? 3 : 1;
-    SetAttributes(video, kConfirmBoxLeft + 2 + offset, keys_row, length_of_key, kKeyAttribute);
+    SetAttributes(video, kConfirmBoxLeft + 2 + offset, keys_row, length_of_key, kRedOnGrey);
   }
   SetCursor(video, kConfirmBoxLeft + 1, row);
 }

@@ -5,6 +5,7 @@
 
 #include "editor/editor_state.h"
 #include "frame/frame.h"
+#include "frame/palette.h"
 #include "help/find_dialog.h"
 
 namespace morva {
@@ -14,7 +15,7 @@ constexpr int kConfirmBoxLeft = 20;
 constexpr int kConfirmBoxColumns = 37;
 constexpr int kConfirmBoxRows = 4;
 // The occurrence is shown marked in the text in these colours.
-constexpr uint8_t kOccurrenceAttribute = 0x4F;
+constexpr uint8_t kOccurrenceAttribute = kWhiteOnRed;
 
 // Returns the top row of the confirmation box for an occurrence on screen row `row`
 // of a text window from `window_top`, `window_height` rows high: one row below the

@@ -8,6 +8,7 @@
 
 #include "editor/editor.h"
 #include "frame/key_codes.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "help/dialog_keys.h"
 #include "platform/cp437.h"
@@ -33,8 +34,6 @@ constexpr int kCaptionColumn = 17;
 constexpr int kLineNumberColumn = 52;
 // The path may fill the bottom border up to the line number, less one blank.
 constexpr size_t kPathCells = kLineNumberColumn - kCaptionColumn - 1;
-constexpr uint8_t kWindowAttribute = 0x70;
-constexpr uint8_t kCaptionAttribute = 0x71;
 constexpr char kGeneralTopicKey[] = "\nHELP_FILE";
 constexpr int kTopicCaptionColumn = 30;
 constexpr size_t kTopicCaptionCells = kWindowRight - 2 - kTopicCaptionColumn;
@@ -64,8 +63,8 @@ void DrawBottomBorder(Frame& frame, const std::vector<uint8_t>& box, const HelpS
   VideoMemory& video = frame.video();
   const uint8_t* bottom_row = box.data() + 2 * kWindowColumns * (kWindowRows - 1);
   RestoreRectangle(video, kWindowLeft, kWindowBottom, kWindowRight, kWindowBottom, bottom_row);
-  PutText(video, kCaptionColumn, kWindowBottom, kCaptionAttribute, ShownPath(help.path));
-  PutFormatted(video, kLineNumberColumn, kWindowBottom, kCaptionAttribute, "LINE: %d", first_line);
+  PutText(video, kCaptionColumn, kWindowBottom, kBlueOnGrey, ShownPath(help.path));
+  PutFormatted(video, kLineNumberColumn, kWindowBottom, kBlueOnGrey, "LINE: %d", first_line);
 }
 
 // Draws the top border again with "ESC = EXIT" and, while a topic is being typed, its
@@ -73,9 +72,9 @@ void DrawBottomBorder(Frame& frame, const std::vector<uint8_t>& box, const HelpS
 void DrawTopBorder(Frame& frame, const std::vector<uint8_t>& box, const std::string& typed) {
   VideoMemory& video = frame.video();
   RestoreRectangle(video, kWindowLeft, kWindowTop, kWindowRight, kWindowTop, box.data());
-  PutText(video, kCaptionColumn, kWindowTop, kCaptionAttribute, "ESC = EXIT");
+  PutText(video, kCaptionColumn, kWindowTop, kBlueOnGrey, "ESC = EXIT");
   if (!typed.empty()) {
-    PutText(video, kTopicCaptionColumn, kWindowTop, kCaptionAttribute,
+    PutText(video, kTopicCaptionColumn, kWindowTop, kBlueOnGrey,
             (std::string(kHelpTopicCaption) + typed + " ").substr(0, kTopicCaptionCells));
   }
 }
@@ -90,16 +89,16 @@ void ShowMissingHelpFile(Frame& frame) {
   std::vector<uint8_t> saved(2 * static_cast<size_t>(kWindowColumns * rows));
   SaveRectangle(video, kWindowLeft, kWindowTop, kWindowRight, bottom, saved.data());
   std::vector<uint8_t> box(saved.size());
-  BuildBox(kWindowColumns - 1, rows - 2, kWindowAttribute, box.data());
+  BuildBox(kWindowColumns - 1, rows - 2, kBlackOnGrey, box.data());
   RestoreRectangle(video, kWindowLeft, kWindowTop, kWindowRight, bottom, box.data());
-  PutText(video, kTextLeft + 1, kWindowTop + 1, kWindowAttribute, kHelpMissingMessage);
+  PutText(video, kTextLeft + 1, kWindowTop + 1, kBlackOnGrey, kHelpMissingMessage);
   for (size_t i = 0; i < candidates.size(); ++i) {
     std::string shown = NameForScreen(candidates[i]);
     const size_t room = kTextColumns - 3;
     if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
-    PutText(video, kTextLeft + 3, kWindowTop + 2 + static_cast<int>(i), kWindowAttribute, shown);
+    PutText(video, kTextLeft + 3, kWindowTop + 2 + static_cast<int>(i), kBlackOnGrey, shown);
   }
-  PutText(video, kCaptionColumn, bottom, kCaptionAttribute, kHelpAnyKeyCaption);
+  PutText(video, kCaptionColumn, bottom, kBlueOnGrey, kHelpAnyKeyCaption);
   const CursorShape shape = video.cursor_shape;
   SetCursorShape(video, CursorShape::kNone);
   WaitForDialogKey(frame);
@@ -181,9 +180,9 @@ int HelpViewer(Frame& frame, const EditorState& state, HelpState& help) {
   uint8_t* save_area = frame.work_area.ScreenSaveArea();
   SaveRectangle(video, kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, save_area);
   std::vector<uint8_t> box(2 * kWindowColumns * kWindowRows);
-  BuildBox(kWindowColumns - 1, kWindowRows - 2, kWindowAttribute, box.data());
+  BuildBox(kWindowColumns - 1, kWindowRows - 2, kBlackOnGrey, box.data());
   RestoreRectangle(video, kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, box.data());
-  PutText(video, kCaptionColumn, kWindowTop, kCaptionAttribute, "ESC = EXIT");
+  PutText(video, kCaptionColumn, kWindowTop, kBlueOnGrey, "ESC = EXIT");
 
   // The help text starts at its first column whatever the editor's own window shows.
   EditorState view = state;
@@ -193,7 +192,7 @@ int HelpViewer(Frame& frame, const EditorState& state, HelpState& help) {
   const int last_first_line = std::max(1, LastLine(help.text) - kTextRows + 1);
   std::string typed;  // the letters of a topic typed so far
   for (;;) {
-    frame.text_attribute = kWindowAttribute;
+    frame.text_attribute = kBlackOnGrey;
     DrawWindow(frame, view, kTextLeft, kTextTop, kTextRows, kTextColumns, first_line,
                std::span<const uint8_t>(help.text), nullptr);
     DrawTopBorder(frame, box, typed);

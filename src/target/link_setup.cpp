@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
 #include "target/target.h"
@@ -12,8 +13,6 @@ namespace morva {
 
 namespace {
 
-constexpr uint8_t kLinkScreenAttribute = 0x1F;
-constexpr uint8_t kUploadOkayAttribute = 0xF2;
 constexpr int kPromptColumn = 10;
 constexpr int kPromptRow = 5;
 constexpr uint8_t kBootloaderDownload = 0xFF;
@@ -163,7 +162,7 @@ int BootloaderUpload(Frame& frame, TargetLink& link, int column, int row,
       if (reply != kLoaderErased) return kUploadEraseReplyNotC;
       SetCursor(video, column + 2, row + 2);
       if (EchoedSend(frame, link, talker, kProgressCount, port) != 0) return kUploadTalkerEcho;
-      PutText(video, column + 15, row + 2, kUploadOkayAttribute,
+      PutText(video, column + 15, row + 2, kBlinkingGreenOnGrey,
               MessageText(Message::kUploadOkay, frame.language));
       const int64_t until = Clock::TickStartMilliseconds(frame.clock.Ticks() + kUploadOkayTicks);
       while (frame.clock.NowMilliseconds() < until && !TakeKey(frame)) {
@@ -192,7 +191,7 @@ bool ProbeTalker(Frame& frame, TargetLink& link) {
 
 bool LinkSetUp(Frame& frame, TargetLink& link) {
   const int port = frame.com_port;
-  ClearScreen(frame.video(), kLinkScreenAttribute);
+  ClearScreen(frame.video(), kWhiteOnBlue);
   SetTalkerLine(link, port);
   InstallSerialPort(frame, link, port);
   // A device that cannot be opened has no board behind it to reset: the caller shows
