@@ -6,14 +6,13 @@
 
 #include "editor/editor.h"
 #include "frame/notices.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 
 namespace morva {
 namespace {
 
 constexpr int kErrorColumn = 58;
-constexpr uint8_t kErrorAttribute = 0x50;
-constexpr uint8_t kNormalAttribute = 0x1F;
 
 }  // namespace
 
@@ -27,9 +26,9 @@ void ShowAssemblerErrors(Frame& frame, std::span<const AssemblerError> errors) {
                   ErrorText(errors[i].number, frame.language).c_str());
     const int row = kInfoFirstRow + static_cast<int>(i);
     for (int c = 0; line[c] != '\0' && kErrorColumn + c <= kScreenColumns; ++c)
-      video.At(kErrorColumn + c, row) = MakeCell(static_cast<uint8_t>(line[c]), kErrorAttribute);
+      video.At(kErrorColumn + c, row) = MakeCell(static_cast<uint8_t>(line[c]), kBlackOnMagenta);
   }
-  if (!errors.empty()) frame.text_attribute = kNormalAttribute;
+  if (!errors.empty()) frame.text_attribute = kWhiteOnBlue;
 }
 
 }  // namespace morva
