@@ -10,6 +10,7 @@
 #include "debugger/register_panel.h"
 #include "frame/key_codes.h"
 #include "frame/notices.h"
+#include "frame/palette.h"
 #include "frame/screen.h"
 #include "platform/cp437.h"
 
@@ -27,7 +28,6 @@ constexpr uint16_t kRamEnd = 0x0100;
 // The memory panel's cells: byte k of row r has its digits at column 8 + 3k, row 21 + r.
 constexpr int kPanelFirstDigitColumn = 8;
 constexpr int kPanelTopRow = 21;
-constexpr uint8_t kChangedByteAttribute = 0x1F;  // typed over: white instead of yellow
 
 // The entry of Alt-R on the two hint rows, where notices stand: the prompt above, the
 // text below.
@@ -35,7 +35,6 @@ constexpr int kEntryColumn = 58;
 constexpr int kEntryWidth = 23;
 constexpr int kPromptRow = 17;
 constexpr int kEntryRow = 18;
-constexpr uint8_t kEntryAttribute = 0x3E;  // the notices' colours
 constexpr size_t kEntryLengthMax = kEntryWidth - 1;
 
 constexpr int kToneHz = 500;
@@ -91,7 +90,7 @@ void DrawEdit(Frame& frame, DebuggerState& state, const MemoryEdit& edit) {
   for (size_t i : ChangedBytes(edit)) {
     const int column = kPanelFirstDigitColumn + 3 * static_cast<int>(i % kEditBytesPerRow);
     SetAttributes(video, column, kPanelTopRow + static_cast<int>(i / kEditBytesPerRow), 2,
-                  kChangedByteAttribute);
+                  kWhiteOnBlue);
   }
   const int byte = edit.cursor / 2;
   SetCursor(video, kPanelFirstDigitColumn + 3 * (byte % kEditBytesPerRow) + edit.cursor % 2,
@@ -125,7 +124,7 @@ std::optional<std::string> AskRegisterEntry(Frame& frame, const std::string& las
   for (;;) {
     std::string row = text;
     row.resize(kEntryWidth, ' ');
-    PutText(video, kEntryColumn, kEntryRow, kEntryAttribute, row);
+    PutText(video, kEntryColumn, kEntryRow, kYellowOnCyan, row);
     SetCursor(video, kEntryColumn + static_cast<int>(text.size()), kEntryRow);
     const KeyEvent key = WaitForKey(frame);
     if (key.code == key::kEsc) return std::nullopt;
