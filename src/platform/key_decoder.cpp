@@ -219,10 +219,20 @@ void AddKey(const TermKeyKey& key, Events& out) {
 // crashes; it takes a code point of -1 from a missing first number of CSI u (ESC [ ; 5
 // u) or a missing third of modifyOtherKeys (ESC [ 27 ; 5 ~) and reads before a table,
 // giving a key of an unset symbol. Parameter bytes other than 0x30..0x3F (a control
-// byte, an Esc) make such numbers too. No key is sent in any of these forms.
+// byte, an Esc) make such numbers too, and so does a number past the last code point,
+// which overflows libtermkey's int into a code point below zero. No key is sent in any
+// of these forms.
 bool UnreadableCsi(std::string_view body, uint8_t final) {
+  constexpr uint32_t kLastCodePoint = 0x10FFFF;
+  uint32_t number = 0;
   for (char c : body) {
     if (static_cast<uint8_t>(c) < 0x30 || static_cast<uint8_t>(c) > 0x3F) return true;
+    if (c < '0' || c > '9') {
+      number = 0;
+      continue;
+    }
+    number = number * 10 + static_cast<uint32_t>(c - '0');
+    if (number > kLastCodePoint) return true;
   }
   const bool leader = !body.empty() && body[0] >= '<' && body[0] <= '?';
   if (final == 'u') return !leader && (body.empty() || body[0] < '0' || body[0] > '9');

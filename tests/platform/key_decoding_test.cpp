@@ -218,6 +218,12 @@ TEST(KeyDecoding, CsiSequencesLibtermkeyCannotReadAreDropped) {
       {"CSI u with a control byte among its numbers", "\x1b[1\x01;5u"},
       {"modifyOtherKeys without a code", "\x1b[27;5~"},
       {"modifyOtherKeys with an empty code", "\x1b[27;5;~"},
+      // A number past the last code point overflows libtermkey's int: a code point
+      // below zero, read before a table (found by the terminal fuzzer; it crashed).
+      {"modifyOtherKeys with a code past int", "\x1b[27;5;0510555555555555555550~"},
+      {"modifyOtherKeys with a code past the last code point", "\x1b[27;5;1114112~"},
+      {"CSI u with a code past int", "\x1b[4294967393;5u"},
+      {"a key's modifier past int", "\x1b[1;4294967301A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
