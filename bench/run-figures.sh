@@ -249,6 +249,15 @@ $responsiveness
   relocated field is filled in) and \`m68hc11-objcopy -O srec\`. Before timing, both S19
   files are loaded into memory images and compared; they hold the same memory
   ($same).
+  Where morva-asm's time goes beyond the floor (callgrind and perf, commit d9abd45): the
+  C++ library is linked in (loaded and relocated at each start it costs more than the
+  whole assembly), there is no iostream and no static initialiser of note, and the
+  process runs 2.2 million instructions against the floor's 0.22 million, nearly all of
+  them the assembly itself (the in-process figure above), with 97 page faults against the
+  floor's 75. The S19 text is written through a table of hexadecimal pairs into a text of
+  its exact size, and the source is read into bytes that are not cleared first (together
+  a tenth of the instructions); the largest part left beyond the assembly's own work is
+  the code bytes' way through hexadecimal text in the records and back (about an eighth).
 - **Terminal bytes**: \`bench/terminal_figures\` runs MORVA and then \`vim -u NONE -i NONE -N\`
   on the same file (examples/COUNTER.ASS) in the same 80 × 25 pseudo-terminal, read through
   libvterm. After start-up and once nothing is written any more, the cursor goes to line 10,
