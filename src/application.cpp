@@ -75,6 +75,18 @@ void Application::EditMemory() {
 void Application::SetRegister() {
   target_->SetRegister();
 }
+void Application::AskMemoryPanelAddress() {
+  constexpr size_t kEntryLengthMax = 40;  // a label's length, with room to spare
+  const auto text =
+      AskNoticeLine(frame_, MessageText(Message::kAddressPrompt, frame_.language), kEntryLengthMax);
+  if (!text) return;
+  const AddressEntry entry = ReadAddressEntry(*text, &assembler_);
+  if (!entry.address) {
+    ShowNotice(frame_, MessageText(entry.refusal, frame_.language));
+    return;
+  }
+  ShowMemoryPanelAt(frame_, debugger_, *entry.address);
+}
 int Application::CollectMemory() {
   return target_->CollectMemory();
 }

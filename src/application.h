@@ -45,6 +45,7 @@ class Application : public EditorHooks {
   bool DisassemblyWindow() override;
   void EditMemory() override;
   void SetRegister() override;
+  void AskMemoryPanelAddress() override;
   int CollectMemory() override;
   void RequestMemory() override;
   void DownloadAfterAssembly() override;

@@ -181,7 +181,7 @@ bool FrameInRam(uint16_t sp) {
 }  // namespace
 
 uint16_t MemoryPanelAddress(const DebuggerState& state) {
-  return state.memory_panel_mode == kMemoryPanelRam ? 0x0000 : kRegisterBlock;
+  return MemoryPanelFirstAddress(state.memory_panel);
 }
 
 ChipMap MapOfChip(const TargetLink& link, uint16_t sp) {

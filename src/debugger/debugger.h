@@ -3,6 +3,7 @@
 // This is the header the rest of the program includes.
 #pragma once
 
+#include "debugger/address_entry.h"
 #include "debugger/debugger_state.h"
 #include "debugger/disassembly_window.h"
 #include "debugger/go.h"

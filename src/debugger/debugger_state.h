@@ -1,6 +1,6 @@
 // Everything the debugger keeps between steps: the PC-side return stack, the panel modes
-// chosen with F4 and F10, the registers of the last reply and the last complete memory
-// dump. One DebuggerState is owned by the application object for the whole run; it
+// chosen with F4, F10 and Alt-G, the registers of the last reply and the last complete
+// memory dump. One DebuggerState is owned by the application object for the whole run; it
 // survives file changes, reassembly and target resets.
 #pragma once
 
@@ -18,11 +18,34 @@
 
 namespace morva {
 
-// Memory-panel modes: the register block $1000-$103F or page-zero RAM $00-$3F.
-constexpr uint8_t kMemoryPanelRegisters = 'P';
-constexpr uint8_t kMemoryPanelRam = 'R';
-
 constexpr size_t kMemoryPanelBytes = 64;
+constexpr uint16_t kRegisterBlockStart = 0x1000;
+
+// What the memory panel shows: the register block $1000-$103F or page-zero RAM $00-$3F,
+// the two areas F10 switches between, or 64 bytes from an address chosen with Alt-G.
+enum class MemoryPanelMode : uint8_t { kRegisters, kRam, kAddress };
+
+struct MemoryPanel {
+  MemoryPanelMode mode{MemoryPanelMode::kRegisters};
+  // The area F10 goes back to from kAddress: kRegisters or kRam, whichever was last shown.
+  MemoryPanelMode area{MemoryPanelMode::kRegisters};
+  // In kAddress: the first address shown, a multiple of 16 and at most $FFC0, so that
+  // all 64 bytes lie below $10000.
+  uint16_t address{0};
+};
+
+// Returns the first of the 64 addresses the panel shows in its mode.
+constexpr uint16_t MemoryPanelFirstAddress(const MemoryPanel& panel) {
+  switch (panel.mode) {
+    case MemoryPanelMode::kRegisters:
+      return kRegisterBlockStart;
+    case MemoryPanelMode::kRam:
+      return 0x0000;
+    case MemoryPanelMode::kAddress:
+      return panel.address;
+  }
+  return kRegisterBlockStart;
+}
 
 // One breakpoint's SWI while the program runs, with the byte it covers.
 struct PlantedBreakpoint {
@@ -41,11 +64,15 @@ struct GoSession {
 
 struct DebuggerState {
   ReturnStack return_stack;
-  uint8_t memory_panel_mode{kMemoryPanelRegisters};
+  MemoryPanel memory_panel;
   bool signed_display{false};
   TalkerRegisters registers;                        // from the last register reply
   std::array<uint8_t, kMemoryPanelBytes> memory{};  // the last complete memory reply
-  std::optional<uint16_t> stack_pointer;            // the user's SP, when a reply carried it
+  // Where the bytes in `memory` were read from, when known. After F10 or Alt-G the
+  // panel's mode names the new area at once, but these bytes stay those of the area
+  // asked for before until the next reply.
+  std::optional<uint16_t> memory_address;
+  std::optional<uint16_t> stack_pointer;  // the user's SP, when a reply carried it
   GoSession go;
   CycleCounter cycles;            // E cycles of the steps since a reset
   std::vector<EditedByte> edits;  // RAM and EEPROM bytes the user changed (Alt-E)

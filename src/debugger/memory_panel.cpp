@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
 
+#include "debugger/address_entry.h"
 #include "frame/palette.h"
 #include "frame/screen.h"
 
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kMemoryCaptionColumn = 3;
 constexpr int kMemoryCaptionRow = 25;
+constexpr size_t kMemoryCaptionWidth = 20;
 
 constexpr int kPanelLeft = 2;
 constexpr int kPanelTop = 21;
@@ -34,10 +38,33 @@ constexpr std::array<std::array<char, 2>, 256> kHexPairs = BuildHexPairs();
 
 }  // namespace
 
+namespace {
+
+// The caption's 20 cells for the panel's mode.
+std::string MemoryCaption(const DebuggerState& state, Language language) {
+  switch (state.memory_panel.mode) {
+    case MemoryPanelMode::kRam:
+      return "RAM   $00 - $3F     ";
+    case MemoryPanelMode::kAddress: {
+      const unsigned first = state.memory_panel.address;
+      char text[32];
+      std::snprintf(text, sizeof text, MessageText(Message::kMemoryCaptionAt, language), first,
+                    first + static_cast<unsigned>(kMemoryPanelBytes) - 1);
+      std::string caption = text;
+      caption.resize(kMemoryCaptionWidth, ' ');
+      return caption;
+    }
+    case MemoryPanelMode::kRegisters:
+      break;
+  }
+  return "REGISTER $1000-$103F";
+}
+
+}  // namespace
+
 void ShowMemoryCaption(Frame& frame, const DebuggerState& state) {
-  PutText(
-      frame.video(), kMemoryCaptionColumn, kMemoryCaptionRow, kBlackOnGrey,
-      state.memory_panel_mode == kMemoryPanelRam ? "RAM   $00 - $3F     " : "REGISTER $1000-$103F");
+  PutText(frame.video(), kMemoryCaptionColumn, kMemoryCaptionRow, kBlackOnGrey,
+          MemoryCaption(state, frame.language));
   frame.text_attribute = kWhiteOnBlue;
 }
 
@@ -53,12 +80,16 @@ void ShowMemory(Frame& frame, const DebuggerState& state) {
     cells[i * 2] = ' ';
     cells[i * 2 + 1] = kYellowOnBlue;
   }
-  const bool registers = state.memory_panel_mode != kMemoryPanelRam;
+  // Rows of page-zero RAM are labelled with two digits, all others with four.
+  const bool ram = state.memory_panel.mode == MemoryPanelMode::kRam;
+  const uint16_t first = MemoryPanelFirstAddress(state.memory_panel);
   for (int row = 0; row < kPanelRows; ++row) {
-    const char row_digit = static_cast<char>('0' + row);
-    const char label_registers[] = {'$', '1', '0', row_digit, '0'};
-    const char label_ram[] = {'$', row_digit, '0', ' ', ' '};
-    const char* label = registers ? label_registers : label_ram;
+    const auto row_address = static_cast<uint16_t>(first + row * kBytesPerRow);
+    const auto& high = kHexPairs[row_address >> 8];
+    const auto& low = kHexPairs[row_address & 0xFF];
+    const char label_wide[] = {'$', high[0], high[1], low[0], low[1]};
+    const char label_ram[] = {'$', low[0], low[1], ' ', ' '};
+    const char* label = ram ? label_ram : label_wide;
     for (int column = 0; column < 5; ++column) put(row, column, label[column]);
     for (int k = 0; k < kBytesPerRow; ++k) {
       const auto& pair = kHexPairs[state.memory[row * kBytesPerRow + k]];
@@ -71,8 +102,20 @@ void ShowMemory(Frame& frame, const DebuggerState& state) {
 }
 
 void ToggleMemoryPanel(Frame& frame, DebuggerState& state) {
-  state.memory_panel_mode =
-      state.memory_panel_mode == kMemoryPanelRam ? kMemoryPanelRegisters : kMemoryPanelRam;
+  MemoryPanel& panel = state.memory_panel;
+  if (panel.mode == MemoryPanelMode::kAddress) {
+    panel.mode = panel.area;
+  } else {
+    panel.mode =
+        panel.mode == MemoryPanelMode::kRam ? MemoryPanelMode::kRegisters : MemoryPanelMode::kRam;
+    panel.area = panel.mode;
+  }
+  ShowMemoryCaption(frame, state);
+}
+
+void ShowMemoryPanelAt(Frame& frame, DebuggerState& state, uint16_t address) {
+  state.memory_panel.mode = MemoryPanelMode::kAddress;
+  state.memory_panel.address = MemoryPanelStart(address);
   ShowMemoryCaption(frame, state);
 }
 

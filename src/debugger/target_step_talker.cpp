@@ -103,7 +103,14 @@ void RequestPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
   // The dump request changes nothing the dump does not bring: what a run knows about
   // the chip stays known.
   const bool current = state.freshness.sent_mark == link.bytes_sent;
-  RequestMemory(frame, link, MemoryRequestLetter(state) == kRegisterDumpLetter);
+  const uint8_t letter = MemoryRequestLetter(state);
+  if (letter == kDumpAtLetter) {
+    // The first talker has no "M"; it would take the address bytes for commands.
+    if (link.talker_version < kTalkerVersion) return;
+    RequestMemoryAt(frame, link, MemoryPanelFirstAddress(state.memory_panel));
+  } else {
+    RequestMemory(frame, link, letter == kRegisterDumpLetter);
+  }
   DumpRequested(state.freshness, frame.clock.NowMilliseconds());
   if (current) state.freshness.sent_mark = link.bytes_sent;
 }
@@ -114,6 +121,7 @@ int CollectPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
     const size_t count = std::min(link.memory_count, link.memory.size());
     if (AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), count))) {
       DumpShown(state.freshness, link.dump_address);
+      state.memory_address = link.dump_address;
     }
   }
   return result;
@@ -128,6 +136,7 @@ void RefreshPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
   }
   link.memory_count = kMemoryReplyBytes;
   AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), kMemoryReplyBytes));
+  state.memory_address = link.dump_address;
 }
 
 int ResetTargetForDebugging(Frame& frame, TargetLink& link) {

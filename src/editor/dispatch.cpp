@@ -659,6 +659,11 @@ constexpr std::array kBindings = {
             }},
     Binding{key::kAltE, [](Context& c) { return EditOnChip(c, &EditorHooks::EditMemory); }},
     Binding{key::kAltR, [](Context& c) { return EditOnChip(c, &EditorHooks::SetRegister); }},
+    Binding{key::kAltG,
+            [](Context& c) {
+              if (c.AssemblerLayout()) c.hooks.AskMemoryPanelAddress();
+              return Continuation::kNormal;
+            }},
     Binding{key::kHome,
             [](Context& c) {
               c.state.column = 1;

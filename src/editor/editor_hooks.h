@@ -50,6 +50,9 @@ class EditorHooks {
   // Alt-E: edit the bytes the memory panel shows, on the chip. Alt-R: set a register.
   virtual void EditMemory() {}
   virtual void SetRegister() {}
+  // Alt-G in the assembler layout: asks for an address or label; the memory panel then
+  // shows the 64 bytes from there.
+  virtual void AskMemoryPanelAddress() {}
   // Idle, while a dump is awaited with the target present: 1 while fewer than 64 bytes
   // are in, 0 once the memory panel is drawn.
   virtual int CollectMemory() { return 0; }

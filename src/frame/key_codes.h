@@ -21,6 +21,7 @@ constexpr uint16_t kAltE = 274;  // edit bytes in the memory panel
 constexpr uint16_t kAltR = 275;  // set a register
 constexpr uint16_t kAltD = 288;
 constexpr uint16_t kAltF = 289;
+constexpr uint16_t kAltG = 290;
 constexpr uint16_t kAltX = 301;
 constexpr uint16_t kAltM = 306;
 constexpr uint16_t kF1 = 315;

@@ -89,6 +89,8 @@ enum class Message : uint16_t {
   kSerialOwnTerminal,
   kSerialSessionTerminal,
   kSerialInUse,
+  kAddressPrompt,
+  kMemoryCaptionAt,
   kCount
 };
 
@@ -226,6 +228,10 @@ inline constexpr MessageRow kMessageTable[] = {
     {Message::kSerialSessionTerminal,   "abgelehnt: das Terminal der Sitzung %d (Prozess %d)",
                                         "refused: the terminal of session %d (process %d)"},
     {Message::kSerialInUse,             "belegt von Prozess %d (%s)",   "in use by process %d (%s)"},
+    // Alt-G: the entry line's prompt, and the memory panel's caption for its 64 bytes in
+    // the caption's 20 cells.
+    {Message::kAddressPrompt,           "ADRESSE ODER LABEL:",          "ADDRESS OR LABEL:"},
+    {Message::kMemoryCaptionAt,         "SPEICHER $%04X-$%04X",         "MEMORY   $%04X-$%04X"},
 };
 // clang-format on
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/key_codes.h"
 #include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/screen_images.h"
@@ -87,6 +88,75 @@ void ClearNotice(Frame& frame) {
   } else {
     RestoreFromImage(video, EditorBottomLineImage(), 1, 1, kScreenColumns, kPlainNoticeRow);
   }
+}
+
+std::optional<std::string> AskNoticeLine(Frame& frame, std::string_view prompt, size_t length_max) {
+  VideoMemory& video = frame.video();
+  const int cursor_column = video.cursor_column;
+  const int cursor_row = video.cursor_row;
+  const bool assembler_layout = frame.InAssemblerLayout();
+  // Where the field starts and how many cells it has.
+  int field_column = kNoticeColumn;
+  int field_row = kNoticeFirstRow + 1;
+  int field_cells = kNoticeWidth;
+  if (assembler_layout) {
+    PutPadded(video, kNoticeColumn, kNoticeFirstRow, kNoticeWidth, prompt);
+  } else {
+    const int prompt_cells = static_cast<int>(std::min<size_t>(prompt.size(), kScreenColumns / 2));
+    PutPadded(video, 1, kPlainNoticeRow, kScreenColumns, prompt.substr(0, prompt_cells));
+    field_column = prompt_cells + 2;
+    field_row = kPlainNoticeRow;
+    field_cells = kScreenColumns - field_column + 1;
+  }
+  frame.notice_shown = true;
+  std::string text;
+  size_t cursor = 0;
+  size_t first = 0;  // the first character shown in the field
+  std::optional<std::string> result;
+  for (;;) {
+    if (cursor < first) first = cursor;
+    if (cursor >= first + static_cast<size_t>(field_cells))
+      first = cursor - static_cast<size_t>(field_cells) + 1;
+    PutPadded(video, field_column, field_row, field_cells, std::string_view(text).substr(first));
+    SetCursor(video, field_column + static_cast<int>(cursor - first), field_row);
+    while (!frame.console.KeyWaiting()) {
+      frame.console.WaitUntil(frame.clock.NowMilliseconds() + 1000);
+    }
+    const uint16_t code = frame.console.ReadKey().code;
+    if (code == key::kEsc) break;
+    if (code == key::kEnter) {
+      result = text;
+      break;
+    }
+    switch (code) {
+      case key::kLeft:
+        if (cursor > 0) --cursor;
+        break;
+      case key::kRight:
+        if (cursor < text.size()) ++cursor;
+        break;
+      case key::kHome:
+        cursor = 0;
+        break;
+      case key::kEnd:
+        cursor = text.size();
+        break;
+      case key::kBackspace:
+        if (cursor > 0) text.erase(--cursor, 1);
+        break;
+      case key::kDel:
+        if (cursor < text.size()) text.erase(cursor, 1);
+        break;
+      default:
+        if (code >= 32 && code < 127 && text.size() < length_max) {
+          text.insert(cursor++, 1, static_cast<char>(code));
+        }
+        break;
+    }
+  }
+  ClearNotice(frame);
+  SetCursor(video, cursor_column, cursor_row);
+  return result;
 }
 
 int PutInfoLine(Frame& frame, int row, std::string_view text) {

@@ -11,6 +11,8 @@
 // and stays until the next assembly redraws the box.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "frame/frame.h"
@@ -24,6 +26,13 @@ constexpr int kInfoLastRow = 24;   // and its last
 void ShowNotice(Frame& frame, std::string_view text);
 // Puts back what a notice covered; nothing happens when none is shown.
 void ClearNotice(Frame& frame);
+
+// An entry line in the notice's place and colours: the prompt (code page 437 text) on
+// its first row, the field on the second (in the plain layout both on the bottom line),
+// the cursor in the field. Printable characters up to `length_max`, Backspace, Del,
+// Left, Right, Home and End edit it; Enter gives the text, Esc gives nothing. The place
+// is put back afterwards either way.
+std::optional<std::string> AskNoticeLine(Frame& frame, std::string_view prompt, size_t length_max);
 
 // Writes the text into the INFO box's inside from `row` on, word-wrapped over as many
 // rows as it needs up to the box's last; returns the row after it (past the last row

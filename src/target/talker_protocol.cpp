@@ -64,6 +64,8 @@ int LoadRoutine(Frame& frame, TargetLink& link, std::span<const uint8_t> code) {
   const int port = frame.com_port;
   WaitForQuietLine(frame, link, port);
   FlushPort(link, port);
+  // A routine that reaches the talker's variables may overwrite its dump address.
+  link.dump_address.reset();
   SendByte(link, port, kCommandLoad);
   SendByte(link, port, static_cast<uint8_t>(code.size()));
   return EchoedSend(frame, link, code, kProgressNone, port) == 0 ? 0 : 1;

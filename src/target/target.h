@@ -96,8 +96,9 @@ struct TargetLink {
   RegisterReply last_reply{};  // registers of the last complete "I" reply
   int talker_version{0};       // 0 unknown, 1 the first talker, 2 and up from "V"
   uint16_t last_sp{0};         // the user's SP from the last reply that carried it
-  // The first address of the area the talker's dump carries, as the last "B", "D" or "M"
-  // set it; nullopt before the first.
+  // The talker's dump address as "B", "D" or "M" last set it: where every later dump
+  // comes from, that of an "I" reply included. Unknown before the first, and after a
+  // routine loaded with "L" (the writers reach the talker's variables).
   std::optional<uint16_t> dump_address;
   uint64_t bytes_sent{0};  // to the chip, ever: tells whether anything went out meanwhile
   std::array<uint8_t, kStopReportBytes> stop_report{};

@@ -175,7 +175,7 @@ struct RunCase {
   const char* name;
   int talker_version;
   RunState run_state;
-  uint8_t panel_mode;
+  MemoryPanelMode panel_mode;
   const char* lines[2];  // the instruction stepped again and again, and the next line
   uint8_t ccr;
   const char* dumps;  // for steps at 0, 10, 100, 125, 140, 150 and 400 ms: D with the dump
@@ -190,19 +190,19 @@ TEST_F(TargetStepTalkerTest, ARunBringsTheDumpOnlyWhenTheAreaHasBeenStaleForAWhi
   constexpr uint8_t kMasked = 0xD0;  // S, X and I set
   // clang-format off
   const RunCase cases[] = {
-      {"register block",               2, RunState::kRunning,    kMemoryPanelRegisters,
+      {"register block",               2, RunState::kRunning,    MemoryPanelMode::kRegisters,
        {"B600 4C", "B601 01"},   kMasked, "D...D.D"},
-      {"RAM, INCA writes nothing",     2, RunState::kRunning,    kMemoryPanelRam,
+      {"RAM, INCA writes nothing",     2, RunState::kRunning,    MemoryPanelMode::kRam,
        {"B600 4C", "B601 01"},   kMasked, "....D.."},
-      {"RAM, a store beyond the area", 2, RunState::kRunning,    kMemoryPanelRam,
+      {"RAM, a store beyond the area", 2, RunState::kRunning,    MemoryPanelMode::kRam,
        {"B600 9740", "B602 01"}, kMasked, "....D.."},
-      {"RAM, a store into the area",   2, RunState::kRunning,    kMemoryPanelRam,
+      {"RAM, a store into the area",   2, RunState::kRunning,    MemoryPanelMode::kRam,
        {"B600 973F", "B602 01"}, kMasked, "....D.D"},
-      {"RAM, interrupts unmasked",     2, RunState::kRunning,    kMemoryPanelRam,
+      {"RAM, interrupts unmasked",     2, RunState::kRunning,    MemoryPanelMode::kRam,
        {"B600 4C", "B601 01"},   0xC0,    "....D.D"},
-      {"first talker",                 1, RunState::kRunning,    kMemoryPanelRam,
+      {"first talker",                 1, RunState::kRunning,    MemoryPanelMode::kRam,
        {"B600 4C", "B601 01"},   kMasked, "DDDDDDD"},
-      {"single steps",                 2, RunState::kSingleStep, kMemoryPanelRam,
+      {"single steps",                 2, RunState::kSingleStep, MemoryPanelMode::kRam,
        {"B600 4C", "B601 01"},   kMasked, "DDDDDDD"},
   };
   // clang-format on
@@ -210,7 +210,7 @@ TEST_F(TargetStepTalkerTest, ARunBringsTheDumpOnlyWhenTheAreaHasBeenStaleForAWhi
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
     state_ = DebuggerState{};
-    state_.memory_panel_mode = c.panel_mode;
+    state_.memory_panel.mode = c.panel_mode;
     SetListing({c.lines[0], c.lines[1]});
     line_->registers = {'N', c.ccr, 0, 0, 0, 0, 0, 0};
     link_.talker_version = c.talker_version;
@@ -240,7 +240,7 @@ TEST_F(TargetStepTalkerTest, ARunBringsTheDumpOnlyWhenTheAreaHasBeenStaleForAWhi
 // Whatever else goes to the chip between two steps of a run (a byte edited, a register
 // set) may have changed the area: the run dumps it again 130 ms later.
 TEST_F(TargetStepTalkerTest, AnythingElseSentDuringARunMakesTheAreaStale) {
-  state_.memory_panel_mode = kMemoryPanelRam;
+  state_.memory_panel.mode = MemoryPanelMode::kRam;
   SetListing({"B600 4C", "B601 01"});
   line_->registers = {'N', 0xD0, 0, 0, 0, 0, 0, 0};
   link_.talker_version = 2;

@@ -86,6 +86,21 @@ TEST_F(TalkerProtocol, RequestMemoryOfTheRegisterBlockSendsD) {
   EXPECT_EQ(link_.memory_count, 0u);
 }
 
+TEST_F(TalkerProtocol, TheDumpAddressFollowsEachDumpRequestAndARoutineLosesIt) {
+  EXPECT_FALSE(link_.dump_address);
+  RequestMemory(frame_, link_, true);
+  EXPECT_EQ(link_.dump_address, 0x1000);
+  RequestMemory(frame_, link_, false);
+  EXPECT_EQ(link_.dump_address, 0x0000);
+  RequestMemoryAt(frame_, link_, 0xB610);
+  EXPECT_EQ(link_.dump_address, 0xB610);
+  EXPECT_EQ(line_->SentBytes(), (std::vector<uint8_t>{'D', 0, 'B', 0, 'M', 0x10, 0xB6}));
+  // A routine loaded to $0050 may reach the talker's own variables.
+  WithTalker();
+  ASSERT_EQ(LoadRoutine(frame_, link_, RamClearImage()), 0);
+  EXPECT_FALSE(link_.dump_address);
+}
+
 TEST_F(TalkerProtocol, LoadRoutineSendsLetterLengthAndEchoedCode) {
   WithTalker();
   auto clear = RamClearImage();
