@@ -75,6 +75,9 @@ void Application::EditMemory() {
 void Application::SetRegister() {
   target_->SetRegister();
 }
+void Application::FollowCursorLine(int line) {
+  morva::FollowCursorLine(frame_, debugger_, line);
+}
 void Application::AskMemoryPanelAddress() {
   constexpr size_t kEntryLengthMax = 40;  // a label's length, with room to spare
   const auto text =
@@ -109,6 +112,9 @@ void Application::DownloadAfterAssembly() {
               [](const ProgramRange& a, const ProgramRange& b) { return a.address < b.address; });
     target_->DownloadAfterAssembly(ranges, info_row);
   }
+  // The new listing may give the cursor's line another address.
+  if (frame_.InAssemblerLayout())
+    morva::FollowCursorLine(frame_, debugger_, static_cast<int>(editor_.line));
 }
 
 int Application::Step() {

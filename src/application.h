@@ -46,6 +46,7 @@ class Application : public EditorHooks {
   void EditMemory() override;
   void SetRegister() override;
   void AskMemoryPanelAddress() override;
+  void FollowCursorLine(int line) override;
   int CollectMemory() override;
   void RequestMemory() override;
   void DownloadAfterAssembly() override;

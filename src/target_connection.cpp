@@ -44,6 +44,7 @@ bool TargetConnection::LinkSetUp() {
   }
   // Whatever the chip held before belongs to another run or another board.
   ForgetChipContents(link_);
+  ForgetTalkerState();
   link_.talker_answering = present;
   return present;
 }
@@ -51,8 +52,16 @@ bool TargetConnection::LinkSetUp() {
 bool TargetConnection::ReconnectTarget() {
   const bool present = ProbeTalker(frame_, link_);
   ForgetChipContents(link_);
+  ForgetTalkerState();
   link_.talker_answering = present;
   return present;
+}
+
+void TargetConnection::ForgetTalkerState() {
+  // The talker starts again: the user's SP is its own until asked, and the dump comes
+  // from wherever its variable points.
+  debugger_.stack_pointer.reset();
+  link_.dump_address.reset();
 }
 
 void TargetConnection::ShowLinkReport(int row) {
@@ -92,6 +101,7 @@ int TargetConnection::CollectMemory() {
 void TargetConnection::RequestMemory() {
   // While the talker does not answer, the slot asks for it instead of a dump.
   if (!TalkerAnswers()) return;
+  LearnStackPointer(frame_, debugger_, link_);
   RequestPanelMemory(frame_, debugger_, link_);
 }
 
@@ -103,6 +113,7 @@ bool TargetConnection::TalkerAnswers() {
   if (now - last_probe_tick_ < kProbeIntervalTicks) return false;
   last_probe_tick_ = now;
   link_.talker_answering = ProbeTalker(frame_, link_);
+  ForgetTalkerState();  // "Q" restarts the talker
   ShowTargetStatus();
   return link_.talker_answering;
 }
@@ -227,6 +238,7 @@ void TargetConnection::ResetTarget() {
   EndGoAfterReset(frame_, debugger_, link_);
   // The chip was reset, perhaps another one put in: its EEPROM is read anew.
   ForgetChipContents(link_);
+  ForgetTalkerState();
   link_.talker_answering = present;
   if (present && frame_.InAssemblerLayout()) {
     frame_.target_mode = TargetMode::kPresent;

@@ -59,6 +59,8 @@ class TargetConnection {
   // Whether the talker answers; while it does not, asks it again with "Q" at most about
   // once a second, and brings "TAVIN" back when it does.
   bool TalkerAnswers();
+  // After the talker has started again: forgets the user's SP and the dump address.
+  void ForgetTalkerState();
   // Ends a run or a single step and says why.
   void StopRun(std::string_view notice);
 

@@ -72,7 +72,12 @@ struct DebuggerState {
   // panel's mode names the new area at once, but these bytes stay those of the area
   // asked for before until the next reply.
   std::optional<uint16_t> memory_address;
-  std::optional<uint16_t> stack_pointer;  // the user's SP, when a reply carried it
+  // The user's SP as the chip has it: from a reply that carried it, or followed through
+  // the steps that move it by a known amount; unknown after a restart of the talker and
+  // after a step that leaves it to the program (LDS from memory, a JSR run on the chip).
+  std::optional<uint16_t> stack_pointer;
+  // The address of the cursor's line when it has code: where the next step starts.
+  std::optional<uint16_t> program_counter;
   GoSession go;
   CycleCounter cycles;            // E cycles of the steps since a reset
   std::vector<EditedByte> edits;  // RAM and EEPROM bytes the user changed (Alt-E)

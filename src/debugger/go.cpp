@@ -254,8 +254,8 @@ int PollGoOnTarget(Frame& frame, DebuggerState& state, TargetLink& link) {
   } else {
     MarkCyclesUnknown(state.cycles);
   }
-  AcceptRegisterReply(frame, state, DecodeRegisterReply(link.last_reply));
   state.stack_pointer = link.last_sp;
+  AcceptRegisterReply(frame, state, DecodeRegisterReply(link.last_reply));
   // The routines loaded with "L" have overwritten the talker's dump address.
   RefreshPanelMemory(frame, state, link);
   const int line = FindLine(Listing(frame), stop);

@@ -1,7 +1,10 @@
 #include "debugger/register_panel.h"
 
 #include <array>
+#include <cstdio>
+#include <span>
 
+#include "debugger/listing_lines.h"
 #include "frame/palette.h"
 #include "frame/screen.h"
 
@@ -17,6 +20,27 @@ constexpr int kBRow = 11;
 constexpr int kDRow = 12;
 constexpr int kXRow = 14;
 constexpr int kYRow = 15;
+
+// The free cells right of the legend, clear of its longest English word (NEGATIVE): a
+// caption at the right above each four-digit value.
+constexpr int kAddressColumn = 76;
+constexpr int kAddressCaptionColumn = 78;
+constexpr int kProgramCounterCaptionRow = 2;  // in the panel's top edge
+constexpr int kProgramCounterRow = 3;
+constexpr int kStackPointerCaptionRow = 7;
+constexpr int kStackPointerRow = 8;
+
+// Writes four hexadecimal digits of `value`, or `unknown` when there is none.
+void PutAddress(VideoMemory& video, int row, const std::optional<uint16_t>& value,
+                const char* unknown) {
+  char text[8];
+  if (value) {
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(*value));
+  } else {
+    std::snprintf(text, sizeof text, "%s", unknown);
+  }
+  PutText(video, kAddressColumn, row, kBlackOnCyan, text);
+}
 
 // Returns the eight bits of a byte as "0"/"1" digits, bit 7 first.
 std::array<char, 9> BitDigits(uint8_t value) {
@@ -69,6 +93,25 @@ void ShowRegisters(Frame& frame, const DebuggerState& state) {
                static_cast<unsigned>(registers.x));
   PutFormatted(video, kPanelColumn, kYRow, kBlackOnCyan, "Y= $%04X       %6u", registers.y,
                static_cast<unsigned>(registers.y));
+  ShowProgramCounterAndStack(frame, state);
+}
+
+void ShowProgramCounterAndStack(Frame& frame, const DebuggerState& state) {
+  VideoMemory& video = frame.video();
+  PutText(video, kAddressCaptionColumn, kProgramCounterCaptionRow, kBlackOnCyan, "PC");
+  PutAddress(video, kProgramCounterRow, state.program_counter, "----");
+  PutText(video, kAddressCaptionColumn, kStackPointerCaptionRow, kBlackOnCyan, "SP");
+  PutAddress(video, kStackPointerRow, state.stack_pointer, "????");
+}
+
+void FollowCursorLine(Frame& frame, DebuggerState& state, int line) {
+  const std::span<const uint8_t> listing(frame.work_area.ListingArea(), kListingAreaSize);
+  state.program_counter.reset();
+  if (const auto start = ListingLineStart(listing, line)) {
+    const auto instruction = DecodeListingLine(listing, *start);
+    if (instruction && instruction->record.count > 0) state.program_counter = instruction->address;
+  }
+  ShowProgramCounterAndStack(frame, state);
 }
 
 void ShowSignCaption(Frame& frame, const DebuggerState& state) {

@@ -7,6 +7,7 @@
 #include "debugger/cycle_counter.h"
 #include "debugger/listing_lines.h"
 #include "debugger/register_panel.h"
+#include "debugger/stack_pointer.h"
 #include "frame/palette.h"
 
 namespace morva {
@@ -50,9 +51,19 @@ bool HasPrebyteY(const InstructionRecord& record) {
 
 // Sends the record to the talker; on a reply keeps and draws the registers. Returns 0
 // with the reply in `reply`, or -1.
+// The stack pointer follows: as the talker reported it, or worked out from the
+// instruction; after a failed exchange the chip may or may not have run it.
 int ExecuteOnChip(StepContext& context, const InstructionRecord& record, TalkerRegisters& reply) {
   if (record.count == 0) return kStepFailed;  // an empty record is never sent
-  if (context.talker.ExecuteInstruction(record, reply) != 0) return kStepFailed;
+  std::optional<uint16_t>& stack_pointer = context.state.stack_pointer;
+  if (context.talker.ExecuteInstruction(record, reply) != 0) {
+    stack_pointer.reset();
+    return kStepFailed;
+  }
+  const auto reported = context.talker.ReportedStackPointer();
+  stack_pointer = reported ? reported
+                           : FollowStackPointer(std::span(record.bytes.data(), record.count),
+                                               stack_pointer, reply);
   AcceptRegisterReply(context.frame, context.state, reply);
   return 0;
 }
@@ -141,6 +152,15 @@ int CallExtended(StepContext& context) {
               static_cast<uint16_t>(bytes[1] << 8 | bytes[2]));
 }
 
+// RTS with the return address on the chip's stack: reads it, and takes it off when its
+// line is found.
+int ReturnFromChipStack(StepContext& context, uint16_t& chip_return) {
+  if (context.talker.ReadChipReturn(chip_return) != 0) return kStepFailed;
+  const int line = LineOf(context, chip_return, kStepFailed);
+  if (line > 0 && context.talker.DropChipReturn() != 0) return kStepFailed;
+  return line;
+}
+
 // RTS: back to the most recent return address. It is removed only when its line is
 // found, so a failed return can be stepped again.
 int Return(StepContext& context) {
@@ -150,10 +170,12 @@ int Return(StepContext& context) {
     // The call was made on the chip (a Go stopped inside the subroutine): its return
     // address is on the chip's stack.
     uint16_t chip_return = 0;
-    if (context.talker.ReadChipReturn(chip_return) != 0) return kStepFailed;
-    const int line = LineOf(context, chip_return, kStepFailed);
-    if (line > 0 && context.talker.DropChipReturn() != 0) return kStepFailed;
-    return line;
+    const int result = ReturnFromChipStack(context, chip_return);
+    if (const auto reported = context.talker.ReportedStackPointer()) {
+      context.state.stack_pointer = reported;
+      ShowProgramCounterAndStack(context.frame, context.state);
+    }
+    return result;
   }
   const int line = LineOf(context, *address, kStepFailed);
   if (line > 0) stack.Pop();

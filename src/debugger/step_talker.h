@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace morva {
 
@@ -74,6 +75,10 @@ class StepTalker {
   }
   // Takes that address off the chip's stack. Returns 0, or -1.
   virtual int DropChipReturn() { return -1; }
+
+  // The user's SP when an exchange of this talker reported it (an execute without the
+  // dump, the chip's return read or dropped), the latest one; nothing otherwise.
+  virtual std::optional<uint16_t> ReportedStackPointer() const { return std::nullopt; }
 };
 
 }  // namespace morva

@@ -45,6 +45,7 @@ int TargetStepTalker::ExecuteInstruction(const InstructionRecord& record, Talker
     if (freshness_ != nullptr) DumpRequested(*freshness_, now_ms);
   } else {
     if (ExecuteWithoutDump(frame_, link_, command) != 0) return -1;
+    reported_sp_ = link_.last_sp;
   }
   reply = DecodeRegisterReply(link_.last_reply);
   if (freshness_ != nullptr) {
@@ -74,6 +75,7 @@ int TargetStepTalker::ReadChipReturn(uint16_t& address) {
   nop.count = 1;
   nop.bytes[0] = 0x01;
   if (ExecuteWithoutDump(frame_, link_, nop) != 0) return -1;
+  reported_sp_ = link_.last_sp;
   std::array<uint8_t, 2> bytes{};
   if (ReadMemory(frame_, link_, static_cast<uint16_t>(link_.last_sp + 1), bytes) != 0) return -1;
   address = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
@@ -85,7 +87,9 @@ int TargetStepTalker::DropChipReturn() {
   ins.count = 2;
   ins.bytes[0] = 0x31;  // INS
   ins.bytes[1] = 0x31;
-  return ExecuteWithoutDump(frame_, link_, ins) == 0 ? 0 : -1;
+  if (ExecuteWithoutDump(frame_, link_, ins) != 0) return -1;
+  reported_sp_ = link_.last_sp;
+  return 0;
 }
 
 int StepOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int current_line) {
@@ -97,6 +101,17 @@ int StartupExchangeOnTarget(Frame& frame, DebuggerState& state, TargetLink& link
   const int result = StartupExchange(frame, link);
   if (result == 0) AcceptRegisterReply(frame, state, DecodeRegisterReply(link.last_reply));
   return result;
+}
+
+void LearnStackPointer(Frame& frame, DebuggerState& state, TargetLink& link) {
+  if (state.stack_pointer || link.talker_version < kTalkerVersion) return;
+  DrainReply(frame, link);  // a dump the loop stopped waiting for may still come
+  CommandRecord nop;
+  nop.count = 1;
+  nop.bytes[0] = 0x01;
+  if (ExecuteWithoutDump(frame, link, nop) != 0) return;
+  state.stack_pointer = link.last_sp;
+  ShowProgramCounterAndStack(frame, state);
 }
 
 void RequestPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {

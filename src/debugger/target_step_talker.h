@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "debugger/debugger_state.h"
 #include "debugger/step_talker.h"
@@ -36,11 +37,13 @@ class TargetStepTalker : public StepTalker {
   // INS, INS on the chip, without the dump: the panel's next request sets the dump
   // address again, which reading the stack moved.
   int DropChipReturn() override;
+  std::optional<uint16_t> ReportedStackPointer() const override { return reported_sp_; }
 
  private:
   Frame& frame_;
   TargetLink& link_;
   PanelFreshness* freshness_{nullptr};
+  std::optional<uint16_t> reported_sp_;
 };
 
 // One step (the editor's Step hook) from the editor's current line; see Step().
@@ -48,6 +51,10 @@ int StepOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int curre
 // The file set-up's start-up exchange; on success the registers of its NOP are kept and
 // drawn. Returns the link's result (0, or -1).
 int StartupExchangeOnTarget(Frame& frame, DebuggerState& state, TargetLink& link);
+// When the user's SP is not known (after a restart of the talker, or a step that left it
+// to the program), asks the talker for it with a NOP executed without the dump, and
+// draws it. Needs version 2 of the talker; nothing happens otherwise.
+void LearnStackPointer(Frame& frame, DebuggerState& state, TargetLink& link);
 // The idle slot's dump request for the area the memory panel shows (the editor sets the
 // memory-dump state to 1 afterwards).
 void RequestPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link);

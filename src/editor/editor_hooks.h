@@ -50,6 +50,9 @@ class EditorHooks {
   // Alt-E: edit the bytes the memory panel shows, on the chip. Alt-R: set a register.
   virtual void EditMemory() {}
   virtual void SetRegister() {}
+  // Every drawing pass in the assembler layout: the register panel's program counter
+  // follows the cursor's line.
+  virtual void FollowCursorLine(int line) { (void)line; }
   // Alt-G in the assembler layout: asks for an address or label; the memory panel then
   // shows the 64 bytes from there.
   virtual void AskMemoryPanelAddress() {}

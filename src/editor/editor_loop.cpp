@@ -474,6 +474,7 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
       case Step::kDraw:
         cursor_row = RefreshView(frame, state);
         ShowLineColumn(frame, state);
+        if (frame.InAssemblerLayout()) hooks.FollowCursorLine(static_cast<int>(state.line));
         SetCursor(frame.video(), state.window_left + state.column - state.horizontal_scroll,
                   cursor_row);
         state.cursor = PositionAtColumn(frame, state, state.column, state.line, Pad::kNo);

@@ -45,9 +45,11 @@ class ScriptedTalker : public StepTalker {
     reset_start_bytes.push_back(start_byte);
     return 0;
   }
+  std::optional<uint16_t> ReportedStackPointer() const override { return reported_sp; }
 
   std::vector<InstructionRecord> sent;
   std::vector<uint8_t> reset_start_bytes;
+  std::optional<uint16_t> reported_sp;  // what ReportedStackPointer gives
 
  private:
   std::deque<std::optional<TalkerRegisters>> replies_;

@@ -1,7 +1,12 @@
 // The register panel's lines, positions and attributes in both display modes.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "debugger_fixture.h"
+#include "frame/screen.h"
+#include "frame/screen_images.h"
 
 namespace morva::testing {
 namespace {
@@ -64,7 +69,9 @@ TEST_F(RegisterPanelTest, RegisterLinesUseTheirAttributeAndLeaveTheRestAlone) {
   ShowRegisters(frame_, state_);
   EXPECT_TRUE(AllAttributes(59, 2, 15, 0x30));
   for (int row : {10, 11, 12, 14, 15}) EXPECT_TRUE(AllAttributes(59, row, 21, 0x30)) << row;
-  for (int row : {3, 9, 13, 16}) EXPECT_TRUE(AllAttributes(59, row, 21, 0x00)) << row;
+  for (int row : {9, 13, 16}) EXPECT_TRUE(AllAttributes(59, row, 21, 0x00)) << row;
+  // Right of the legend only the program counter and stack pointer are written.
+  for (int row = 3; row <= 8; ++row) EXPECT_TRUE(AllAttributes(59, row, 17, 0x00)) << row;
   EXPECT_EQ(CellAttribute(frame_.video().At(80, 10)), 0x00);
 }
 
@@ -96,6 +103,78 @@ TEST_F(RegisterPanelTest, RegisterReplyIsKeptAndDrawn) {
   EXPECT_EQ(ScreenText(59, 2, 15), "1 1 0 0 0 1 0 0");
   EXPECT_EQ(ScreenText(59, 12, 21), "D= $1234         4660");
   EXPECT_EQ(ScreenText(59, 15, 21), "Y= $003F           63");
+}
+
+TEST_F(RegisterPanelTest, ProgramCounterAndStackPointerStandRightOfTheLegend) {
+  struct Case {
+    std::optional<uint16_t> program_counter;
+    std::optional<uint16_t> stack_pointer;
+    const char* pc_text;
+    const char* sp_text;
+  };
+  const Case cases[] = {
+      {0xB600, 0x00C3, "B600", "00C3"},
+      {0xFFFF, 0x0000, "FFFF", "0000"},
+      {std::nullopt, std::nullopt, "----", "????"},
+  };
+  for (const Case& c : cases) {
+    for (bool signed_display : {false, true}) {  // addresses are never signed
+      SCOPED_TRACE(c.pc_text);
+      state_.program_counter = c.program_counter;
+      state_.stack_pointer = c.stack_pointer;
+      state_.signed_display = signed_display;
+      ShowRegisters(frame_, state_);
+      EXPECT_EQ(ScreenText(78, 2, 2), "PC");
+      EXPECT_EQ(ScreenText(76, 3, 4), c.pc_text);
+      EXPECT_EQ(ScreenText(78, 7, 2), "SP");
+      EXPECT_EQ(ScreenText(76, 8, 4), c.sp_text);
+      for (int row : {3, 8}) EXPECT_TRUE(AllAttributes(76, row, 4, 0x30)) << row;
+      for (int row : {2, 7}) EXPECT_TRUE(AllAttributes(78, row, 2, 0x30)) << row;
+    }
+  }
+}
+
+TEST_F(RegisterPanelTest, TheAddressesTakeNothingFromThePanelsPicture) {
+  // Both pictures: the English legend has the longer word NEGATIVE.
+  for (Language language : {Language::kGerman, Language::kEnglish}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    frame_.language = language;
+    DrawImage(frame_.video(), MainScreenImage(language), 1, 1);
+    const VideoMemory before = frame_.video();
+    state_.program_counter = 0xB600;
+    state_.stack_pointer = 0x00C3;
+    ShowSignCaption(frame_, state_);
+    EXPECT_EQ(ScreenText(59, 3, 21), "S X H I N Z V C  B600");
+    // Every cell of the legend and the frame around it is as the picture has it, but the
+    // condition codes' digits and the addresses with their captions.
+    for (int row = 2; row <= 8; ++row) {
+      for (int column = 58; column <= 80; ++column) {
+        const bool digits = row == 2 && column >= 59 && column <= 73;
+        const bool address = column >= 76 && column <= 79 && (row == 3 || row == 8);
+        const bool caption = (column == 78 || column == 79) && (row == 2 || row == 7);
+        if (digits || address || caption) continue;
+        EXPECT_EQ(frame_.video().At(column, row), before.At(column, row)) << column << "," << row;
+      }
+    }
+    // The captions and values stand where the picture has blanks or its top edge, a
+    // blank away from the legend's words.
+    for (int column : {77, 78, 79}) EXPECT_EQ(CellCharacter(before.At(column, 7)), ' ') << column;
+    for (int column : {75, 76}) EXPECT_EQ(CellCharacter(before.At(column, 8)), ' ') << column;
+    for (int column : {74, 75, 76}) EXPECT_EQ(CellCharacter(before.At(column, 3)), ' ') << column;
+  }
+}
+
+TEST_F(RegisterPanelTest, TheProgramCounterIsTheAddressOfTheCursorsLine) {
+  SetListing({"", "B600 8600", "", "B602 01"});
+  const std::pair<int, const char*> cases[] = {
+      {1, "----"}, {2, "B600"}, {3, "----"}, {4, "B602"}, {40, "----"}};
+  for (const auto& [line, text] : cases) {
+    SCOPED_TRACE(line);
+    FollowCursorLine(frame_, state_, line);
+    EXPECT_EQ(ScreenText(76, 3, 4), text);
+  }
+  FollowCursorLine(frame_, state_, 4);
+  EXPECT_EQ(state_.program_counter, 0xB602);
 }
 
 }  // namespace
