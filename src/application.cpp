@@ -183,6 +183,10 @@ int Application::FilesMenu() {
   return morva::FilesMenu(frame_, editor_, runner_);
 }
 
+void Application::HelpOnPanel(int column, int row) {
+  const std::string_view topic = PanelHelpTopic(column, row);
+  if (!topic.empty()) HelpViewerAtTopic(frame_, editor_, help_, topic);
+}
 void Application::HelpViewer() {
   morva::HelpViewer(frame_, editor_, help_);
 }

@@ -64,6 +64,7 @@ class Application : public EditorHooks {
   int FileKeyHandler(uint16_t key_code) override;
   int FilesMenu() override;
   void HelpViewer() override;
+  void HelpOnPanel(int column, int row) override;
   int FindDialog(char entry_letter) override;
   int SerialDescriptor() override;
   int AwaitedMemoryBytes() override;

@@ -8,6 +8,7 @@
 #include "debugger/disassembly_window.h"
 #include "debugger/go.h"
 #include "debugger/memory_panel.h"
+#include "debugger/panel_topics.h"
 #include "debugger/register_panel.h"
 #include "debugger/step_engine.h"
 #include "debugger/step_talker.h"

@@ -119,6 +119,12 @@ class EditorHooks {
   virtual int FilesMenu() { return 0; }
   // F1: help for the word at the cursor.
   virtual void HelpViewer() {}
+  // A click on the debugger screen outside the source window, at (column, row): help on
+  // the panel caption or field there, if it is one.
+  virtual void HelpOnPanel(int column, int row) {
+    (void)column;
+    (void)row;
+  }
   // Ctrl-I, Ctrl-L, Ctrl-Q with the entry letter: the line found, or 0.
   virtual int FindDialog(char entry_letter) {
     (void)entry_letter;

@@ -161,14 +161,37 @@ int FindHelpTopicLine(const std::vector<uint8_t>& help_text, std::string_view ke
   return 2 + static_cast<int>(std::count(help_text.begin(), hit, '\n'));
 }
 
+namespace {
+
+// The window at the topic of `key` (an LF and the topic's first characters).
+int ShowHelpWindow(Frame& frame, const EditorState& state, HelpState& help, const std::string& key);
+
+}  // namespace
+
 int HelpViewer(Frame& frame, const EditorState& state, HelpState& help) {
   if (int loaded = LoadHelpText(frame, help); loaded != 0) {
     if (loaded == -1) ShowMissingHelpFile(frame);
     return loaded;
   }
-
   const uint8_t* text = CurrentBuffer(frame, state).data();
-  int first_line = FindHelpTopicLine(help.text, HelpTopicKey(text, state.cursor));
+  return ShowHelpWindow(frame, state, help, HelpTopicKey(text, state.cursor));
+}
+
+int HelpViewerAtTopic(Frame& frame, const EditorState& state, HelpState& help,
+                      std::string_view topic) {
+  if (int loaded = LoadHelpText(frame, help); loaded != 0) {
+    if (loaded == -1) ShowMissingHelpFile(frame);
+    return loaded;
+  }
+  // The topic's line is its name and a blank, so that "SP" does not open "SPEICHER".
+  return ShowHelpWindow(frame, state, help, "\n" + std::string(topic) + " ");
+}
+
+namespace {
+
+int ShowHelpWindow(Frame& frame, const EditorState& state, HelpState& help,
+                   const std::string& key) {
+  int first_line = FindHelpTopicLine(help.text, key);
   if (first_line == 0) first_line = FindHelpTopicLine(help.text, kGeneralTopicKey);
   VideoMemory& video = frame.video();
   if (first_line == 0) {
@@ -250,5 +273,7 @@ int HelpViewer(Frame& frame, const EditorState& state, HelpState& help) {
   SetCursorShape(video, CursorShape::kNormal);
   return 0;
 }
+
+}  // namespace
 
 }  // namespace morva

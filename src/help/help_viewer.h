@@ -40,6 +40,10 @@ struct HelpState {
 // (60, 24)), -1 when the help file cannot be opened (a box lists where it was looked
 // for, until a key), -2 when it is too large to be held.
 int HelpViewer(Frame& frame, const EditorState& state, HelpState& help);
+// The same window at the topic `topic` (a topic word in capitals, such as "PC"), or at
+// the general topic when the help file has none of that name; the same results.
+int HelpViewerAtTopic(Frame& frame, const EditorState& state, HelpState& help,
+                      std::string_view topic);
 
 // Returns the places where the help file is looked for, in order: beside the program,
 // then the installed data directory.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <tuple>
 
 #include "debugger_fixture.h"
 
@@ -147,6 +148,26 @@ TEST_F(MemoryPanelTest, EachModeNamesItsFirstAddress) {
   panel.mode = MemoryPanelMode::kAddress;
   panel.address = 0xB610;
   EXPECT_EQ(MemoryPanelFirstAddress(panel), 0xB610);
+}
+
+}  // namespace
+}  // namespace morva::testing
+
+namespace morva::testing {
+namespace {
+
+// A click on the debugger screen: the topic of the panel cell under it.
+TEST(PanelHelpTopic, EachCaptionAndFieldHasItsTopic) {
+  const std::tuple<int, int, const char*> cases[] = {
+      {78, 2, "PC"},        {76, 3, "PC"},        {79, 7, "SP"},       {76, 8, "SP"},
+      {59, 13, "CYCLES"},   {79, 13, "CYCLES"},   {59, 9, "REGISTER"}, {59, 2, "REGISTER"},
+      {60, 10, "REGISTER"}, {58, 15, "REGISTER"}, {3, 25, "MEMORY"},   {30, 22, "MEMORY"},
+      {1, 20, "MEMORY"},    {56, 25, "MEMORY"},   {61, 16, ""},        {70, 17, ""},
+      {60, 21, ""},         {30, 10, ""},         {57, 22, ""},        {80, 1, ""},
+  };
+  for (const auto& [column, row, topic] : cases) {
+    EXPECT_EQ(PanelHelpTopic(column, row), topic) << column << "," << row;
+  }
 }
 
 }  // namespace

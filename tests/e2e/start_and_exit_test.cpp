@@ -25,6 +25,8 @@ bool Overwritten(int column, int row) {
   if (row >= 2 && row <= 19 && column == 12) return false;
   if (row == 1 && column == 60) return true;                                // INS
   if (row == 2 && column >= 59 && column <= 75) return true;                // flag values
+  if ((row == 2 || row == 7) && column >= 78 && column <= 79) return true;  // PC, SP captions
+  if ((row == 3 || row == 8) && column >= 76 && column <= 79) return true;  // PC, SP
   if (row == 9 && column >= 59 && column <= 79) return true;                // F4 caption
   if (row >= 10 && row <= 15 && column >= 59 && column <= 79) return true;  // registers
   if (row == 16 && column >= 59 && column <= 79) return true;               // LINE/COL

@@ -75,6 +75,23 @@ TEST(HelpFile, EveryDirectiveHasATopicThatF1Finds) {
   }
 }
 
+// The captions of the debugger screen's panels, each the topic that says what it shows.
+TEST(HelpFile, EveryPanelCaptionHasATopic) {
+  std::vector<uint8_t> help = ReadHelpFile();
+  for (const std::string caption :
+       {"PC", "SP", "CYCLES", "TAKTE", "REGISTER", "RAM", "MEMORY", "SPEICHER"}) {
+    EXPECT_EQ(TopicLineFor(help, caption).substr(0, caption.size() + 1), caption + " ") << caption;
+  }
+  // The general topic names the new key and the panels' topics.
+  const int general = FindHelpTopicLine(help, "\nHELP_FILE");
+  const int first_topic = FindHelpTopicLine(help, "\nABA ");
+  std::string text;
+  std::vector<std::string> lines = Lines(help);
+  for (int line = general; line < first_topic; ++line) text += lines[static_cast<size_t>(line)];
+  for (const char* word : {"Alt-G", "PC", "SP", "CYCLES", "MEMORY", "F10"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
 TEST(HelpFile, GeneralTopicIsFoundAfterAnLf) {
   std::vector<uint8_t> help = ReadHelpFile();
   int line = FindHelpTopicLine(help, "\nHELP_FILE");
