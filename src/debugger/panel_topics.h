@@ -1,15 +1,15 @@
-// Which help topic each part of the debugger screen's panels has: a click on a caption
-// or a field of the register or memory panel opens the help window there.
+// Which help topic each caption of the debugger screen's panels has: a click on one
+// opens the help window there.
 #pragma once
 
 #include <string_view>
 
 namespace morva {
 
-// Returns the help topic of the panel cell at (column, row) of the debugger screen:
-// "PC", "SP", "CYCLES" or "REGISTER" in the register panel, "MEMORY" in the memory
-// panel, or "" outside them (and on the line status in the register panel's bottom
-// edge, which belongs to the editor).
+// Returns the help topic of the caption at (column, row) of the debugger screen: "PC"
+// and "SP" (caption and value), "CYCLES" (its caption), "REGISTER" (the flag legend's
+// letters and the F4 caption), "MEMORY" (the memory panel's column heads and bottom
+// edge), or "" anywhere else: the values stay clicks that do nothing.
 std::string_view PanelHelpTopic(int column, int row);
 
 }  // namespace morva

@@ -235,7 +235,7 @@ Continuation Click(Context& c) {
   const int row = s.mouse_row;
   if (column < s.window_left || column >= s.window_left + s.window_width || row < s.window_top ||
       row >= s.window_top + s.window_height) {
-    // On the debugger screen a click on a panel's caption or field says what it shows.
+    // On the debugger screen a click on a panel's caption says what it shows.
     if (c.AssemblerLayout()) c.hooks.HelpOnPanel(column, row);
     return Continuation::kNormal;
   }

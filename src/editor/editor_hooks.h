@@ -120,7 +120,7 @@ class EditorHooks {
   // F1: help for the word at the cursor.
   virtual void HelpViewer() {}
   // A click on the debugger screen outside the source window, at (column, row): help on
-  // the panel caption or field there, if it is one.
+  // the panel caption there, if it is one.
   virtual void HelpOnPanel(int column, int row) {
     (void)column;
     (void)row;

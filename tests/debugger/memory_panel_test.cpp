@@ -156,14 +156,36 @@ TEST_F(MemoryPanelTest, EachModeNamesItsFirstAddress) {
 namespace morva::testing {
 namespace {
 
-// A click on the debugger screen: the topic of the panel cell under it.
-TEST(PanelHelpTopic, EachCaptionAndFieldHasItsTopic) {
+// A click on the debugger screen: the topic of the panel caption under it.
+TEST(PanelHelpTopic, EachCaptionHasItsTopic) {
   const std::tuple<int, int, const char*> cases[] = {
-      {78, 2, "PC"},        {76, 3, "PC"},        {79, 7, "SP"},       {76, 8, "SP"},
-      {59, 13, "CYCLES"},   {79, 13, "CYCLES"},   {59, 9, "REGISTER"}, {59, 2, "REGISTER"},
-      {60, 10, "REGISTER"}, {58, 15, "REGISTER"}, {3, 25, "MEMORY"},   {30, 22, "MEMORY"},
-      {1, 20, "MEMORY"},    {56, 25, "MEMORY"},   {61, 16, ""},        {70, 17, ""},
-      {60, 21, ""},         {30, 10, ""},         {57, 22, ""},        {80, 1, ""},
+      {78, 2, "PC"},
+      {76, 3, "PC"},
+      {79, 7, "SP"},
+      {76, 8, "SP"},
+      {59, 13, "CYCLES"},
+      {64, 13, "CYCLES"},
+      {59, 3, "REGISTER"},
+      {73, 3, "REGISTER"},
+      {59, 9, "REGISTER"},
+      {76, 9, "REGISTER"},
+      {3, 25, "MEMORY"},
+      {56, 25, "MEMORY"},
+      {1, 20, "MEMORY"},
+      {30, 20, "MEMORY"},
+      // Values, the line status, the hint rows, the source and the INFO box: nothing.
+      {65, 13, ""},
+      {70, 12, ""},
+      {60, 10, ""},
+      {59, 2, ""},
+      {77, 9, ""},
+      {61, 16, ""},
+      {70, 17, ""},
+      {60, 21, ""},
+      {30, 22, ""},
+      {30, 10, ""},
+      {57, 25, ""},
+      {80, 1, ""},
   };
   for (const auto& [column, row, topic] : cases) {
     EXPECT_EQ(PanelHelpTopic(column, row), topic) << column << "," << row;

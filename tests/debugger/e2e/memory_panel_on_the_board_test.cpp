@@ -189,5 +189,39 @@ TEST_F(MemoryPanelOnTheBoardTest, AltGReadsWhereverItIsAskedAndRefusesWhatIsNoAd
   EXPECT_TRUE(WaitForCells(8 + 3 * 11, 23, "30")) << Screen();  // BAUD again, row $1020
 }
 
+// Without a board: the captions' help by a click, and Alt-G's caption at once.
+TEST_F(EndToEndTest, AClickOnAPanelCaptionOpensItsHelp) {
+  SessionOptions options;
+  options.argv = {BuildPath("src/morva"), "COUNTER.ASS"};
+  options.directory = directory.string();
+  options.environment = {
+      {"MORVA_COM2", "/nonexistent"}, {"MORVA_COM1", "/nonexistent"}, {"MORVA_LANG", "en"}};
+  session = std::make_unique<TerminalSession>(options);
+  ASSERT_TRUE(PassTheResetPrompt()) << Screen();
+  ASSERT_TRUE(session->WaitForText("B700 7F0000", 15000)) << Screen();
+  const std::pair<const char*, const char*> clicks[] = {
+      {"\x1b[<0;78;2M\x1b[<0;78;2m", "PC      Program counter"},
+      {"\x1b[<0;77;8M\x1b[<0;77;8m", "SP      Stack pointer"},
+      {"\x1b[<0;61;13M\x1b[<0;61;13m", "CYCLES  Cycle counter"},
+      {"\x1b[<0;60;9M\x1b[<0;60;9m", "REGISTER  Register panel"},
+      {"\x1b[<0;10;25M\x1b[<0;10;25m", "MEMORY  Memory panel"},
+  };
+  for (const auto& [click, topic] : clicks) {
+    SCOPED_TRACE(topic);
+    session->Send(click);
+    ASSERT_TRUE(session->WaitForText(topic, 10000)) << Screen();
+    EXPECT_TRUE(session->WaitForText("ESC = EXIT", 10000)) << Screen();
+    session->Send(keys::kEsc);
+    ASSERT_TRUE(
+        session->WaitFor([&] { return Screen().find("ESC = EXIT") == std::string::npos; }, 10000))
+        << Screen();
+  }
+  session->Send(kAltG);
+  ASSERT_TRUE(session->WaitForText("ADDRESS OR LABEL:", 10000)) << Screen();
+  session->Send("START");
+  session->Send(keys::kEnter);
+  EXPECT_TRUE(WaitForCells(3, 25, "MEMORY   $B700-$B73F")) << Screen();
+}
+
 }  // namespace
 }  // namespace morva::testing
