@@ -70,8 +70,8 @@ bool FetchRegisters(Frame& frame, DebuggerState& state, TargetLink& link) {
   nop.count = 1;
   nop.bytes[0] = kOpcodeNop;
   if (ExecuteWithoutDump(frame, link, nop) != 0) return false;
+  state.stack_pointer = link.last_sp;  // drawn with the registers
   AcceptRegisterReply(frame, state, DecodeRegisterReply(link.last_reply));
-  state.stack_pointer = link.last_sp;
   return true;
 }
 
