@@ -15,8 +15,8 @@ std::optional<uint16_t> Moved(std::optional<uint16_t> before, int distance) {
 }  // namespace
 
 std::optional<uint16_t> FollowStackPointer(std::span<const uint8_t> code,
-                                          std::optional<uint16_t> before,
-                                          const TalkerRegisters& after) {
+                                           std::optional<uint16_t> before,
+                                           const TalkerRegisters& after) {
   if (code.empty()) return before;
   if (code[0] == kPrebyteY) {
     if (code.size() < 2) return before;

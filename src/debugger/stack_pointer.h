@@ -15,7 +15,7 @@ namespace morva {
 // Returns the SP after the instruction `code` (its bytes, prebyte included) ran with SP
 // `before` and left the registers `after`; nothing when it cannot be told.
 std::optional<uint16_t> FollowStackPointer(std::span<const uint8_t> code,
-                                          std::optional<uint16_t> before,
-                                          const TalkerRegisters& after);
+                                           std::optional<uint16_t> before,
+                                           const TalkerRegisters& after);
 
 }  // namespace morva

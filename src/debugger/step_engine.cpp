@@ -63,7 +63,7 @@ int ExecuteOnChip(StepContext& context, const InstructionRecord& record, TalkerR
   const auto reported = context.talker.ReportedStackPointer();
   stack_pointer = reported ? reported
                            : FollowStackPointer(std::span(record.bytes.data(), record.count),
-                                               stack_pointer, reply);
+                                                stack_pointer, reply);
   AcceptRegisterReply(context.frame, context.state, reply);
   return 0;
 }
