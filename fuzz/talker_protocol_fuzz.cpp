@@ -76,7 +76,7 @@ class FuzzedBoardLine : public testing::QueuedSerialLine {
             .device = "fuzzed line",
             .error = ENODEV};
   }
-  void SetLineParameters(uint32_t, int, int, int) override {}
+  void SetLineParameters(uint32_t, int, Parity, int) override {}
   void Write(uint8_t byte) override {
     if (!open_) return;
     if (QueuedCount() > kInboundLimit) return;  // a board cannot queue without end

@@ -22,7 +22,7 @@ Application::Application(Frame& frame, ProgramRunner runner)
 Application::~Application() = default;
 
 void Application::Run(const StartUpOptions& options) {
-  StartUp(frame_, options, [this](uint16_t key_code) { return FileKeyHandler(key_code); });
+  StartUp(frame_, options, [this](uint16_t key_code) { FileKeyHandler(key_code); });
   EditorLoop(frame_, editor_, assembler_, *this);
 }
 
@@ -175,11 +175,11 @@ SaveResult Application::SaveFile(SaveMode mode) {
   return result;
 }
 
-int Application::FileKeyHandler(uint16_t key_code) {
+FileKeyResult Application::FileKeyHandler(uint16_t key_code) {
   return morva::FileKeyHandler(frame_, editor_, runner_, key_code);
 }
 
-int Application::FilesMenu() {
+FileKeyResult Application::FilesMenu() {
   return morva::FilesMenu(frame_, editor_, runner_);
 }
 

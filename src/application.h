@@ -61,8 +61,8 @@ class Application : public EditorHooks {
   std::string LoadRefusal(const std::string& name) override;
   LoadResult LoadFile(const std::string& name) override;
   SaveResult SaveFile(SaveMode mode) override;
-  int FileKeyHandler(uint16_t key_code) override;
-  int FilesMenu() override;
+  FileKeyResult FileKeyHandler(uint16_t key_code) override;
+  FileKeyResult FilesMenu() override;
   void HelpViewer() override;
   void HelpOnPanel(int column, int row) override;
   int FindDialog(char entry_letter) override;

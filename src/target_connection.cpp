@@ -225,7 +225,7 @@ void TargetConnection::StopRun(std::string_view notice) {
 
 void TargetConnection::ResetTarget() {
   const int port = frame_.com_port;
-  SetLineParameters(link_, port, 9600, 8, 0, 1);
+  SetLineParameters(link_, port, 9600, 8, Parity::kNone, 1);
   InstallSerialPort(frame_, link_, port);
   bool present = false;
   if (!ReopenSerialPort(link_, port)) {
@@ -305,7 +305,7 @@ void TargetConnection::ReleasePort() {
 }
 
 void TargetConnection::TakePortBack() {
-  SetLineParameters(link_, frame_.com_port, 9600, 8, 0, 1);
+  SetLineParameters(link_, frame_.com_port, 9600, 8, Parity::kNone, 1);
   InstallSerialPort(frame_, link_, frame_.com_port);
   FlushPort(link_, frame_.com_port);
 }

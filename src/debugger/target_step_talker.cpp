@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint32_t kTalkerBaud = 9600;
 constexpr int kDataBits = 8;
-constexpr int kNoParity = 0;
 constexpr int kStopBits = 1;
 
 }  // namespace
@@ -64,7 +63,7 @@ int TargetStepTalker::ResetTarget(uint8_t start_byte) {
   const int port = frame_.com_port;
   const int result =
       ResetPrompt(frame_, link_, kResetPromptColumn, kResetPromptRow, start_byte, port);
-  SetLineParameters(link_, port, kTalkerBaud, kDataBits, kNoParity, kStopBits);
+  SetLineParameters(link_, port, kTalkerBaud, kDataBits, Parity::kNone, kStopBits);
   return result;
 }
 

@@ -53,11 +53,11 @@ size_t LineEnd(Context& c, size_t position) {
 // Removes the bytes from `from` to `to` and moves the block marks behind them.
 Continuation CutRange(Context& c, size_t from, size_t to) {
   EditorState& s = c.state;
-  s.modified = 1;
+  s.modified = true;
   size_t removed = DeleteRange(c.frame, s, from, to);
   if (s.block_start > to) s.block_start -= removed;
   if (s.block_end > to) s.block_end -= removed;
-  s.text_changed = 1;
+  s.text_changed = true;
   s.last_drawn_line = 0;
   return Continuation::kRecount;
 }
@@ -80,7 +80,7 @@ void DeleteAtCursor(Context& c) {
 
 Continuation Delete(Context& c) {
   EditorState& s = c.state;
-  s.modified = 1;
+  s.modified = true;
   if (c.ShiftHeld() && s.block_end > s.block_start) {
     // The block goes only when the clipboard could take it, so nothing is lost.
     if (!CopyBlockToClipboard(c.frame, s)) return Continuation::kNormal;
@@ -89,9 +89,9 @@ Continuation Delete(Context& c) {
   } else {
     DeleteAtCursor(c);
   }
-  s.text_changed = 1;
+  s.text_changed = true;
   s.last_drawn_line = 0;
-  s.modified = 1;
+  s.modified = true;
   return Continuation::kRecount;
 }
 
@@ -126,9 +126,9 @@ void ReportTextFull(Context& c) {
 
 Continuation Enter(Context& c) {
   EditorState& s = c.state;
-  s.text_changed = 1;
+  s.text_changed = true;
   size_t line_start = LineStart(c.frame, s, s.line);
-  s.modified = 1;
+  s.modified = true;
   const bool crlf = s.line_ending == LineEnding::kCrLf;
   if (!EnsureRoom(c.frame, s,
                   (crlf ? 2 : 1) + (s.cursor > s.text_end ? s.cursor - s.text_end : 0))) {
@@ -333,10 +333,10 @@ Continuation ToggleInsert(Context& c) {
   EditorState& s = c.state;
   if (s.insert_mode) {
     PutText(c.frame.video(), 60, 1, kBlackOnGrey, "   ");
-    s.insert_mode = 0;
+    s.insert_mode = false;
   } else {
     PutText(c.frame.video(), 60, 1, kBlackOnGrey, "INS");
-    s.insert_mode = 1;
+    s.insert_mode = true;
   }
   return Continuation::kNormal;
 }
@@ -379,7 +379,7 @@ Continuation Paste(Context& c) {
   WorkArea& work = c.frame.work_area;
   size_t length = work.clipboard_end - kClipboardAreaOffset;
   if (length == 0) return Continuation::kNormal;
-  s.text_changed = 1;
+  s.text_changed = true;
   s.last_drawn_line = 0;
   if (!EnsureRoom(c.frame, s, length + s.column)) {
     ReportTextFull(c);
@@ -393,7 +393,7 @@ Continuation Paste(Context& c) {
   ReplaceBytes(c.frame, s, s.cursor, 0, std::span<const uint8_t>(work.ClipboardArea(), length));
   s.block_start = s.cursor;
   s.block_end = s.cursor + length;
-  s.modified = 1;
+  s.modified = true;
   return Continuation::kRecount;
 }
 
@@ -452,9 +452,9 @@ Continuation BracketedPaste(Context& c) {
   s.screen_row = static_cast<int>(std::min<size_t>(static_cast<size_t>(s.screen_row) + lines,
                                                    static_cast<size_t>(s.window_height)));
   CursorColumn(c.frame, s);
-  s.text_changed = 1;
+  s.text_changed = true;
   s.last_drawn_line = 0;
-  s.modified = 1;
+  s.modified = true;
   return Continuation::kRecount;
 }
 
@@ -481,9 +481,9 @@ Continuation Cut(Context& c) {
 // Typing a printable character or a TAB.
 Continuation Type(Context& c, uint8_t character) {
   EditorState& s = c.state;
-  s.text_changed = 1;
+  s.text_changed = true;
   s.last_drawn_line = 0;
-  s.modified = 1;
+  s.modified = true;
   MarkTypingStep(s);
   s.cursor = PositionAtColumn(c.frame, s, s.column, s.line, Pad::kYes);
   uint8_t* bytes = c.bytes();
@@ -594,8 +594,8 @@ constexpr std::array kBindings = {
             }},
     Binding{key::kAltF,
             [](Context& c) {
-              return c.hooks.FilesMenu() == kRestartCode ? Continuation::kRestart
-                                                         : Continuation::kNormal;
+              return c.hooks.FilesMenu() == FileKeyResult::kFileOpened ? Continuation::kRestart
+                                                                       : Continuation::kNormal;
             }},
     Binding{key::kAltX, ExitEditor},
     Binding{key::kAltM, MarkWord},
@@ -607,8 +607,9 @@ constexpr std::array kBindings = {
     Binding{key::kF2,
             [](Context& c) {
               // The modified mark goes only when the file was really written.
-              if (c.hooks.SaveFile(SaveMode::kPlain) == SaveResult::kSaved) c.state.modified = 0;
-              c.state.text_changed = 0;
+              if (c.hooks.SaveFile(SaveMode::kPlain) == SaveResult::kSaved)
+                c.state.modified = false;
+              c.state.text_changed = false;
               return Continuation::kNormal;
             }},
     Binding{key::kF4,
@@ -767,7 +768,7 @@ Continuation FullRedraw(Frame& frame, EditorState& state, EditorHooks& hooks) {
   // The image holds sample values; the panels show the real ones again.
   ShowLinkLine(frame);
   hooks.RedrawPanels();
-  state.text_changed = 1;
+  state.text_changed = true;
   state.last_drawn_line = 0;
   return Continuation::kFullRedraw;
 }

@@ -18,7 +18,9 @@ enum class SaveMode : int { kPlain = 0, kVerify = 1, kAskName = 2 };
 // text or the file could not be written), or cancelled with Esc.
 enum class SaveResult : int { kSaved = 1, kNotSaved = 0, kCancelled = -1 };
 
-constexpr int kRestartCode = 99;
+// What a file key or the files menu did: nothing, a command carried out, or a file
+// chosen: its name is the current file name and the editor loop opens it now.
+enum class FileKeyResult : int { kNothingDone = 0, kCommandDone = 1, kFileOpened = 99 };
 
 class EditorHooks {
  public:
@@ -109,14 +111,13 @@ class EditorHooks {
   virtual LoadResult LoadFile(const std::string& name) = 0;
   // F2 (kPlain) and Alt-X on a modified text (kVerify) (files: SaveFile).
   virtual SaveResult SaveFile(SaveMode mode) = 0;
-  // Sees every key with the normal continuation; kRestartCode opens the file now in
-  // frame.current_file_name.
-  virtual int FileKeyHandler(uint16_t key_code) {
+  // Sees every key with the normal continuation.
+  virtual FileKeyResult FileKeyHandler(uint16_t key_code) {
     (void)key_code;
-    return 0;
+    return FileKeyResult::kNothingDone;
   }
-  // Alt-F; kRestartCode as above.
-  virtual int FilesMenu() { return 0; }
+  // Alt-F.
+  virtual FileKeyResult FilesMenu() { return FileKeyResult::kNothingDone; }
   // F1: help for the word at the cursor.
   virtual void HelpViewer() {}
   // A click on the debugger screen outside the source window, at (column, row): help on

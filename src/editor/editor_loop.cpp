@@ -108,9 +108,9 @@ void WaitForNextTick(Frame& frame, EditorState& state, EditorHooks& hooks) {
 
 // Assembles the pending change and redraws the listing window.
 void AssemblePending(Frame& frame, EditorState& state, AssemblerState& assembler) {
-  state.text_changed = 0;
+  state.text_changed = false;
   state.idle_count = 0;
-  state.assembly_pending = 0;
+  state.assembly_pending = false;
   Assemble(frame, state, assembler);
   frame.text_attribute = kWhiteOnBlue;
   if (state.listing_width != 0) {
@@ -358,7 +358,7 @@ void SetUpDocument(Frame& frame, EditorState& state, AssemblerState& assembler,
   state.horizontal_scroll = 1;
   state.window_top = 2;
   state.last_drawn_line = 0;
-  state.modified = 0;
+  state.modified = false;
 
   const LoadResult loaded = hooks.LoadFile(frame.current_file_name);
   switch (loaded) {
@@ -467,8 +467,8 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
         [[fallthrough]];
       case Step::kPass:
         if (state.text_changed) {
-          state.text_changed = 0;
-          state.assembly_pending = 1;
+          state.text_changed = false;
+          state.assembly_pending = true;
         }
         [[fallthrough]];
       case Step::kDraw:
@@ -525,7 +525,8 @@ void EditorLoop(Frame& frame, EditorState& state, AssemblerState& assembler, Edi
     EndEditStep(frame, state);
     switch (continuation) {
       case Continuation::kNormal:
-        step = hooks.FileKeyHandler(code) == kRestartCode ? Step::kFileSetUp : Step::kPass;
+        step = hooks.FileKeyHandler(code) == FileKeyResult::kFileOpened ? Step::kFileSetUp
+                                                                        : Step::kPass;
         break;
       case Continuation::kPass:
         step = Step::kPass;

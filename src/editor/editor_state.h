@@ -92,11 +92,11 @@ struct EditorState {
   bool show_control_characters{false};
 
   // Loop marks and counters.
-  uint8_t modified{0};
-  uint16_t text_changed{0};
-  uint16_t assembly_pending{0};
-  uint8_t insert_mode{1};  // 1 insert, 0 overwrite
-  uint8_t autoindent{1};
+  bool modified{false};
+  bool text_changed{false};
+  bool assembly_pending{false};
+  bool insert_mode{true};  // insert, or overwrite
+  bool autoindent{true};
   uint8_t idle_count{0};
   uint8_t tick_flags{0};  // 0xFF every second tick; bit 7 for the loop, bit 6 for the idle count
   uint16_t assembled_length{0};

@@ -34,9 +34,9 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 
 // After an undo or redo the text and the screen are redrawn and assembled again.
 void AfterReplay(const Frame& frame, EditorState& state) {
-  state.text_changed = 1;
+  state.text_changed = true;
   state.last_drawn_line = 0;
-  state.modified = TextDiffersFromSaved(frame, state) ? 1 : 0;
+  state.modified = TextDiffersFromSaved(frame, state);
 }
 
 // Two typed characters in a row, the second right after the first, make one step.
@@ -86,7 +86,7 @@ void BeginEditStep(Frame& frame, EditorState& state) {
   if (history.depth++ > 0) return;
   history.open = EditStep{};
   history.open.before = PlaceOf(state);
-  history.open_modified = state.modified != 0;
+  history.open_modified = state.modified;
 }
 
 void EndEditStep(Frame& frame, EditorState& state) {
@@ -98,7 +98,7 @@ void EndEditStep(Frame& frame, EditorState& state) {
   // A command that set the mark without changing the text leaves it to the comparison
   // too, so that the mark never says "modified" of a text equal to the file.
   if (changed || (state.modified && !history.open_modified)) {
-    state.modified = TextDiffersFromSaved(frame, state) ? 1 : 0;
+    state.modified = TextDiffersFromSaved(frame, state);
   }
   if (!changed) return;
   step.after = PlaceOf(state);
@@ -157,7 +157,7 @@ void ResetUndo(EditorState& state) {
 void MarkTextSaved(const Frame& frame, EditorState& state) {
   std::span<const uint8_t> text = FileText(frame, state);
   state.saved_text.assign(text.begin(), text.end());
-  state.modified = 0;
+  state.modified = false;
 }
 
 bool TextDiffersFromSaved(const Frame& frame, const EditorState& state) {

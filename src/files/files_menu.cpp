@@ -61,45 +61,45 @@ int ItemOfKey(uint16_t code) {
   }
 }
 
-// Carries out an item; returns the menu's result (0 keeps the menu open).
-int RunItem(Frame& frame, EditorState& state, const ProgramRunner& runner, Item item,
-            const uint8_t* saved_cells) {
+// Carries out an item; returns the menu's result (kNothingDone keeps the menu open).
+FileKeyResult RunItem(Frame& frame, EditorState& state, const ProgramRunner& runner, Item item,
+                      const uint8_t* saved_cells) {
   switch (item) {
     case Item::kLoad:
       return FileKeyHandler(frame, state, runner, key::kShiftF3);
     case Item::kPickList:
       return FileKeyHandler(frame, state, runner, key::kAltF3);
     case Item::kNew:
-      if (!LeaveModifiedDocument(frame, state)) return kNothingDone;
+      if (!LeaveModifiedDocument(frame, state)) return FileKeyResult::kNothingDone;
       frame.current_file_name = kNewFileName;
-      return kFileOpened;
+      return FileKeyResult::kFileOpened;
     case Item::kSave:
       SaveFile(frame, state, SaveMode::kPlain);
-      return kCommandDone;
+      return FileKeyResult::kCommandDone;
     case Item::kSaveWithName:
       SaveFile(frame, state, SaveMode::kAskName);
-      return kCommandDone;
+      return FileKeyResult::kCommandDone;
     case Item::kDirectory: {
       // The browser on every file of the directory, whatever its extension; the
       // pattern of the file keys stays as it was.
       const std::string kept_pattern = frame.browser_pattern;
       frame.browser_pattern = kAllFilesPattern;
-      const int result = FileKeyHandler(frame, state, runner, key::kShiftF3);
+      const FileKeyResult result = FileKeyHandler(frame, state, runner, key::kShiftF3);
       frame.browser_pattern = kept_pattern;
       return result;
     }
     case Item::kDosSystem:
       RestoreRectangle(frame.video(), kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, saved_cells);
       FileKeyHandler(frame, state, runner, key::kF5);
-      return kCommandDone;
+      return FileKeyResult::kCommandDone;
     case Item::kExit:
       // A save that was cancelled or failed keeps the program, and the text, open.
-      if (state.modified != 0 && SaveFile(frame, state, SaveMode::kVerify) != SaveResult::kSaved) {
-        return kCommandDone;
+      if (state.modified && SaveFile(frame, state, SaveMode::kVerify) != SaveResult::kSaved) {
+        return FileKeyResult::kCommandDone;
       }
       NormalExit(frame);
   }
-  return kNothingDone;
+  return FileKeyResult::kNothingDone;
 }
 
 // Throws away every key that arrives until the clock has moved one tick past `tick`.
@@ -115,14 +115,14 @@ void DiscardKeysUntilNextTick(Frame& frame, uint32_t tick) {
 
 }  // namespace
 
-int FilesMenu(Frame& frame, EditorState& state, const ProgramRunner& runner) {
+FileKeyResult FilesMenu(Frame& frame, EditorState& state, const ProgramRunner& runner) {
   VideoMemory& video = frame.video();
   std::array<uint8_t, 2 * (kMenuRight - kMenuLeft + 1) * (kMenuBottom - kMenuTop + 1)> saved{};
   SaveRectangle(video, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, saved.data());
   SetCursorShape(video, CursorShape::kNone);
 
   int current = static_cast<int>(Item::kLoad);
-  int result = kNothingDone;
+  FileKeyResult result = FileKeyResult::kNothingDone;
   for (;;) {
     DrawImage(video, FilesMenuImage(), kMenuLeft, kMenuTop);
     SetAttributes(video, kHighlightLeft, kFirstItemRow + current, kHighlightCells, kWhiteOnBlack);
@@ -138,7 +138,7 @@ int FilesMenu(Frame& frame, EditorState& state, const ProgramRunner& runner) {
     if (code == key::kEnter) item = current;
     if (item >= 0) {
       result = RunItem(frame, state, runner, static_cast<Item>(item), saved.data());
-      if (result != kNothingDone) break;
+      if (result != FileKeyResult::kNothingDone) break;
     }
     DiscardKeysUntilNextTick(frame, key_tick);
   }

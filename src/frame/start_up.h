@@ -24,7 +24,7 @@ StartUpOptions OptionsFromCommandLine(int argc, const char* const* argv);
 
 // Opens the file browser: called with the Shift-F3 KeyCode; a file chosen there
 // becomes the frame's current file name. Its result code is not used here.
-using FileKeyCallback = std::function<int(uint16_t key_code)>;
+using FileKeyCallback = std::function<void(uint16_t key_code)>;
 
 // Runs the program entry: sets COM2 and the "*.ass" pattern, obtains the MainBuffer,
 // SideBuffer and WorkArea (ending through the fatal exit with "out of memory" when one

@@ -116,8 +116,8 @@ bool ReplaceAt(Frame& frame, EditorState& state, size_t position, const FindStat
   for (char c : find.replace_text) {
     if (!InsertByte(frame, state, static_cast<uint8_t>(c))) break;
   }
-  state.modified = 1;
-  state.text_changed = 1;
+  state.modified = true;
+  state.text_changed = true;
   state.last_drawn_line = 0;
   return true;
 }

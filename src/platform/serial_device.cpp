@@ -284,7 +284,7 @@ void SerialDevice::Fail() {
   Close();
 }
 
-void SerialDevice::SetLineParameters(uint32_t baud, int data_bits, int parity, int stop_bits) {
+void SerialDevice::SetLineParameters(uint32_t baud, int data_bits, Parity parity, int stop_bits) {
   if (SpeedFor(baud) == B0) return;
   baud_ = baud;
   data_bits_ = data_bits;
@@ -318,9 +318,9 @@ void SerialDevice::ApplyLineParameters() {
       break;
   }
   if (stop_bits_ == 2) settings.c_cflag |= CSTOPB;
-  if (parity_ != 0) {
+  if (parity_ != Parity::kNone) {
     settings.c_cflag |= PARENB;
-    if (parity_ != 1) settings.c_cflag |= PARODD;
+    if (parity_ == Parity::kOdd) settings.c_cflag |= PARODD;
   }
   settings.c_iflag &= ~(IXON | IXOFF | IXANY);
   settings.c_cc[VMIN] = 0;

@@ -21,6 +21,9 @@
 namespace morva {
 
 // Modem control lines, as bits of SerialLine::ModemLines.
+// The parity bit of a character frame.
+enum class Parity : uint8_t { kNone = 0, kEven = 1, kOdd = 2 };
+
 constexpr uint8_t kModemDtr = 0x01;
 constexpr uint8_t kModemRts = 0x02;
 
@@ -53,7 +56,7 @@ class SerialLine {
   virtual void Close() = 0;
   // Sets speed and frame. Kept while the line is closed and applied when it opens.
   // Waits until bytes already sent have left at the old speed.
-  virtual void SetLineParameters(uint32_t baud, int data_bits, int parity, int stop_bits) = 0;
+  virtual void SetLineParameters(uint32_t baud, int data_bits, Parity parity, int stop_bits) = 0;
   // Sends one byte; returns once it is handed to the line (never blocks for long).
   virtual void Write(uint8_t byte) = 0;
   // Copies the bytes received so far into `destination`; returns their number, 0 when
@@ -92,7 +95,7 @@ class SerialDevice : public SerialLine {
 
   void Open() override;
   void Close() override;
-  void SetLineParameters(uint32_t baud, int data_bits, int parity, int stop_bits) override;
+  void SetLineParameters(uint32_t baud, int data_bits, Parity parity, int stop_bits) override;
   void Write(uint8_t byte) override;
   size_t Read(std::span<uint8_t> destination) override;
   void DropInput() override;
@@ -121,7 +124,7 @@ class SerialDevice : public SerialLine {
   int fd_{-1};
   uint32_t baud_{9600};
   int data_bits_{8};
-  int parity_{0};
+  Parity parity_{Parity::kNone};
   int stop_bits_{1};
   uint8_t modem_lines_{0};
 };

@@ -26,7 +26,7 @@ constexpr std::string_view kLoaderProgressText = "transmit load_program  ";
 constexpr int kStartByteEchoTicks = 2;
 
 void SetTalkerLine(TargetLink& link, int port) {
-  SetLineParameters(link, port, 9600, 8, 0, 1);
+  SetLineParameters(link, port, 9600, 8, Parity::kNone, 1);
 }
 
 // Sends "Q" and returns true when "S" comes back within 2 ticks.
@@ -47,15 +47,15 @@ bool TakeKey(Frame& frame) {
 
 // Shows Echoed send's progress after a byte: the next character of the loader's text
 // at the cursor, or the count of bytes sent at the remembered position.
-void ShowProgress(Frame& frame, int kind, size_t& text_position, size_t bytes_sent, int column,
-                  int row) {
+void ShowProgress(Frame& frame, EchoProgress kind, size_t& text_position, size_t bytes_sent,
+                  int column, int row) {
   VideoMemory& video = frame.video();
-  if (kind == kProgressText) {
+  if (kind == EchoProgress::kText) {
     if (text_position < kLoaderProgressText.size()) {
       PutText(video, video.cursor_column, video.cursor_row, frame.text_attribute,
               kLoaderProgressText.substr(text_position++, 1));
     }
-  } else if (kind == kProgressCount) {
+  } else if (kind == EchoProgress::kCount) {
     PutFormatted(video, column, row, frame.text_attribute, "bytes = %3d",
                  static_cast<int>(bytes_sent));
   }
@@ -63,8 +63,8 @@ void ShowProgress(Frame& frame, int kind, size_t& text_position, size_t bytes_se
 
 }  // namespace
 
-int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes, int progress_kind,
-               int port) {
+int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes,
+               EchoProgress progress, int port) {
   if (bytes.empty()) return 0;
   FlushPort(link, port);
   SendByte(link, port, bytes[0]);
@@ -78,14 +78,14 @@ int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes, i
     if (ReceiveByte(frame, link, port, echo, kReplyTimeoutTicks) != 0) return -1;
     if (++progress_counter == 12) {
       progress_counter = 0;
-      ShowProgress(frame, progress_kind, text_position, k + 1, column, row);
+      ShowProgress(frame, progress, text_position, k + 1, column, row);
     }
     if (echo != bytes[k - 1]) return -1;
   }
   uint8_t echo = 0;
   if (ReceiveByte(frame, link, port, echo, kReplyTimeoutTicks) != 0 || echo != bytes.back())
     return -1;
-  if (progress_kind == kProgressCount) {
+  if (progress == EchoProgress::kCount) {
     PutFormatted(frame.video(), column, row, frame.text_attribute, "bytes = %3d",
                  static_cast<int>(bytes.size()));
   }
@@ -95,10 +95,10 @@ int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes, i
 int ResetPrompt(Frame& frame, TargetLink& link, int column, int row, uint8_t start_byte, int port) {
   WaitTickBoundary(frame, link, port);
   FlushPort(link, port);
-  SetLineParameters(link, port, 110, 8, 0, 1);
+  SetLineParameters(link, port, 110, 8, Parity::kNone, 1);
   SendByte(link, port, 0x00);  // about 82 ms of space: the "TRANSMIT - RESET" request
   WaitTickBoundaries(frame, link, port, 2);
-  SetLineParameters(link, port, 1200, 8, 0, 1);
+  SetLineParameters(link, port, 1200, 8, Parity::kNone, 1);
 
   const ScreenImage& reset_box = ResetBoxImage();
   const int right = column + ImageColumns(reset_box) - 1;
@@ -149,7 +149,7 @@ int BootloaderUpload(Frame& frame, TargetLink& link, int column, int row,
     }
     DrawImage(video, BootNoteImage(frame.language), column, row + 4);
     PutFormatted(video, column + 1, row, frame.text_attribute, "COM%d : ", port + 1);
-    if (EchoedSend(frame, link, loader, kProgressText, port) != 0) return kUploadLoaderEcho;
+    if (EchoedSend(frame, link, loader, EchoProgress::kText, port) != 0) return kUploadLoaderEcho;
     DrawImage(video, BootJumpImage(), column, row + 9);
     uint8_t config = 0;
     if (ReceiveByte(frame, link, port, config, 5) != 0) return kUploadNoConfig;
@@ -161,7 +161,8 @@ int BootloaderUpload(Frame& frame, TargetLink& link, int column, int row,
       if (ReceiveByte(frame, link, port, reply, 10) != 0) return kUploadNoEraseReply;
       if (reply != kLoaderErased) return kUploadEraseReplyNotC;
       SetCursor(video, column + 2, row + 2);
-      if (EchoedSend(frame, link, talker, kProgressCount, port) != 0) return kUploadTalkerEcho;
+      if (EchoedSend(frame, link, talker, EchoProgress::kCount, port) != 0)
+        return kUploadTalkerEcho;
       PutText(video, column + 15, row + 2, kBlinkingGreenOnGrey,
               MessageText(Message::kUploadOkay, frame.language));
       const int64_t until = Clock::TickStartMilliseconds(frame.clock.Ticks() + kUploadOkayTicks);

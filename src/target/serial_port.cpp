@@ -62,11 +62,11 @@ void WaitForLine(Frame& frame, TargetLink& link, int port, int64_t deadline_ms) 
   if (remaining > 0) line->WaitReadable(static_cast<int>(remaining));
 }
 
-int ModemControl(TargetLink& link, int port, uint8_t bit, int action) {
+bool ModemControl(TargetLink& link, int port, uint8_t bit, ModemAction action) {
   SerialLine* line = LineOf(link, port);
-  if (line == nullptr) return 0;
-  if (action == 0 || action == 1) line->SetModemLines(bit, action == 1);
-  return (line->ModemLines() & bit) ? 1 : 0;
+  if (line == nullptr) return false;
+  if (action != ModemAction::kReport) line->SetModemLines(bit, action == ModemAction::kSet);
+  return (line->ModemLines() & bit) != 0;
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ void RemoveSerialPort(TargetLink& link, int port) {
   link.installed &= static_cast<uint8_t>(~bit);
 }
 
-void SetLineParameters(TargetLink& link, int port, uint32_t baud, int data_bits, int parity,
+void SetLineParameters(TargetLink& link, int port, uint32_t baud, int data_bits, Parity parity,
                        int stop_bits) {
   if (baud > kHighestBaud || baud == 0) return;
   if (port < 0 || port >= kReceivingPorts) return;
@@ -204,17 +204,17 @@ int ReceiveByte(Frame& frame, TargetLink& link, int port, uint8_t& destination, 
   }
 }
 
-int DtrControl(TargetLink& link, int port, int action) {
+bool DtrControl(TargetLink& link, int port, ModemAction action) {
   return ModemControl(link, port, kModemDtr, action);
 }
 
-int RtsControl(TargetLink& link, int port, int action) {
+bool RtsControl(TargetLink& link, int port, ModemAction action) {
   return ModemControl(link, port, kModemRts, action);
 }
 
 int SendBlock(TargetLink& link, int port, std::span<const uint8_t> bytes) {
-  DtrControl(link, port, 1);
-  RtsControl(link, port, 1);
+  DtrControl(link, port, ModemAction::kSet);
+  RtsControl(link, port, ModemAction::kSet);
   if (bytes.empty()) return 1;
   FlushPort(link, port);
   for (uint8_t byte : bytes) SendByte(link, port, byte);

@@ -68,7 +68,7 @@ int LoadRoutine(Frame& frame, TargetLink& link, std::span<const uint8_t> code) {
   link.dump_address.reset();
   SendByte(link, port, kCommandLoad);
   SendByte(link, port, static_cast<uint8_t>(code.size()));
-  return EchoedSend(frame, link, code, kProgressNone, port) == 0 ? 0 : 1;
+  return EchoedSend(frame, link, code, EchoProgress::kNone, port) == 0 ? 0 : 1;
 }
 
 int StartupExchange(Frame& frame, TargetLink& link) {

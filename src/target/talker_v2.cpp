@@ -174,7 +174,7 @@ int WriteMemory(Frame& frame, TargetLink& link, uint16_t address, std::span<cons
   }
   if (LoadRoutine(frame, link, MemoryWriterImage()) != 0) return 1;
   SendAddressAndCount(link, port, address, bytes.size());
-  return EchoedSend(frame, link, bytes, kProgressNone, port) == 0 ? 0 : 1;
+  return EchoedSend(frame, link, bytes, EchoProgress::kNone, port) == 0 ? 0 : 1;
 }
 
 int StartProgram(Frame& frame, TargetLink& link, uint16_t address) {

@@ -135,9 +135,9 @@ std::string SerialOpenFailure(const TargetLink& link, int port, Language languag
 std::string SerialOpenProblemText(const SerialOpenProblem& problem, Language language);
 // Remove (port): gives the line back; nothing happens when it is not installed.
 void RemoveSerialPort(TargetLink& link, int port);
-// Set line parameters (port, baud, data bits, parity 0 none / 1 even / else odd, stop
-// bits). A rate above 115200 leaves the port untouched.
-void SetLineParameters(TargetLink& link, int port, uint32_t baud, int data_bits, int parity,
+// Set line parameters (port, baud, data bits, parity, stop bits). A rate above 115200
+// leaves the port untouched.
+void SetLineParameters(TargetLink& link, int port, uint32_t baud, int data_bits, Parity parity,
                        int stop_bits);
 // Send byte (port, byte).
 void SendByte(TargetLink& link, int port, uint8_t byte);
@@ -147,10 +147,11 @@ void FlushPort(TargetLink& link, int port);
 // `timeout_ticks`-th tick boundary (at once for a time-out of 0 or less, and always for a
 // port without a ring). Waits without spinning and never past the time-out.
 int ReceiveByte(Frame& frame, TargetLink& link, int port, uint8_t& destination, int timeout_ticks);
-// DTR and RTS control: action 0 clears, 1 sets, 2 returns the line's state (0 or 1)
-// without changing it; the result is the state after the call.
-int DtrControl(TargetLink& link, int port, int action);
-int RtsControl(TargetLink& link, int port, int action);
+// DTR and RTS control: clears or sets the line, or only reports it; the result is the
+// line's state after the call (false as well for a port without a line).
+enum class ModemAction : uint8_t { kClear = 0, kSet = 1, kReport = 2 };
+bool DtrControl(TargetLink& link, int port, ModemAction action);
+bool RtsControl(TargetLink& link, int port, ModemAction action);
 // Send block: asserts DTR and RTS, returns 1 for an empty block, otherwise flushes the
 // ring, sends the bytes and returns 0.
 int SendBlock(TargetLink& link, int port, std::span<const uint8_t> bytes);
@@ -176,10 +177,9 @@ constexpr int kUploadNoEraseReply = -6;
 constexpr int kUploadEraseReplyNotC = -7;
 constexpr int kUploadTalkerEcho = -8;
 
-// Progress kinds of Echoed send.
-constexpr int kProgressNone = 0;
-constexpr int kProgressText = 1;
-constexpr int kProgressCount = 2;
+// What Echoed send shows while it sends: nothing, the loader's text a character at a
+// time, or the count of bytes sent.
+enum class EchoProgress : uint8_t { kNone, kText, kCount };
 
 // Link set-up: asks the talker on ComPort and, when none answers, uploads it through the
 // bootloader and asks again. Returns true (target present, TargetConfig known) or false.
@@ -197,8 +197,8 @@ int BootloaderUpload(Frame& frame, TargetLink& link, int column, int row,
                      std::span<const uint8_t> talker, int port);
 // Echoed send: sends the bytes one ahead of their echoes; returns 0, or -1 on a missing
 // or wrong echo.
-int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes, int progress_kind,
-               int port);
+int EchoedSend(Frame& frame, TargetLink& link, std::span<const uint8_t> bytes,
+               EchoProgress progress, int port);
 
 // ---- Talker protocol ----------------------------------------------------------------
 

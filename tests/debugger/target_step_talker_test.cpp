@@ -25,11 +25,11 @@ class TalkerLine : public QueuedSerialLine {
   explicit TalkerLine(FakeClock& clock) : QueuedSerialLine(clock) {}
   void Open() override {}
   void Close() override {}
-  void SetLineParameters(uint32_t baud, int data_bits, int parity, int stop_bits) override {
+  void SetLineParameters(uint32_t baud, int data_bits, Parity parity, int stop_bits) override {
     if (baud == 1200 && reset_requested_) Queue(0x00);  // the bootloader's break
     reset_requested_ = false;
     baud_ = baud;
-    last_frame = {static_cast<int>(baud), data_bits, parity, stop_bits};
+    last_frame = {static_cast<int>(baud), data_bits, static_cast<int>(parity), stop_bits};
   }
   void Write(uint8_t byte) override {
     wire.push_back(byte);

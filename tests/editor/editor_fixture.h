@@ -98,7 +98,7 @@ class RecordingHooks : public EditorHooks {
   void DownloadAfterAssembly() override { calls.push_back("DownloadAfterAssembly"); }
   void ResetTarget() override { calls.push_back("ResetTarget"); }
   void HelpViewer() override { calls.push_back("HelpViewer"); }
-  int FilesMenu() override {
+  FileKeyResult FilesMenu() override {
     calls.push_back("FilesMenu");
     return files_menu_result;
   }
@@ -107,9 +107,9 @@ class RecordingHooks : public EditorHooks {
     if (on_step) on_step();
     return step_result;
   }
-  int FileKeyHandler(uint16_t key_code) override {
-    if (key_code == restart_on_key) return kRestartCode;
-    return 0;
+  FileKeyResult FileKeyHandler(uint16_t key_code) override {
+    if (key_code == restart_on_key) return FileKeyResult::kFileOpened;
+    return FileKeyResult::kNothingDone;
   }
   int FindDialog(char entry_letter) override {
     calls.push_back(std::string("FindDialog ") + entry_letter);
@@ -139,7 +139,7 @@ class RecordingHooks : public EditorHooks {
   int step_result{0};
   int go_result{kGoRefused};
   int find_result{0};
-  int files_menu_result{0};
+  FileKeyResult files_menu_result{FileKeyResult::kNothingDone};
   uint16_t restart_on_key{0};
   std::optional<SaveResult> save_result_override;
 

@@ -287,10 +287,10 @@ class SwitchingHooks : public RecordingHooks {
  public:
   SwitchingHooks(Frame& frame, EditorState& state, std::string next)
       : RecordingHooks(frame, state), frame_(frame), next_(std::move(next)) {}
-  int FileKeyHandler(uint16_t key_code) override {
-    if (key_code != key::kF3) return 0;
+  FileKeyResult FileKeyHandler(uint16_t key_code) override {
+    if (key_code != key::kF3) return FileKeyResult::kNothingDone;
     frame_.current_file_name = next_;
-    return kRestartCode;
+    return FileKeyResult::kFileOpened;
   }
 
  private:
@@ -320,10 +320,10 @@ class SequenceHooks : public RecordingHooks {
  public:
   SequenceHooks(Frame& frame, EditorState& state, std::vector<std::string> names)
       : RecordingHooks(frame, state), frame_(frame), names_(std::move(names)) {}
-  int FileKeyHandler(uint16_t key_code) override {
-    if (key_code != key::kF3 || next_ >= names_.size()) return 0;
+  FileKeyResult FileKeyHandler(uint16_t key_code) override {
+    if (key_code != key::kF3 || next_ >= names_.size()) return FileKeyResult::kNothingDone;
     frame_.current_file_name = names_[next_++];
-    return kRestartCode;
+    return FileKeyResult::kFileOpened;
   }
 
  private:

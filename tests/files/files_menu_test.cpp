@@ -19,7 +19,7 @@ class FilesMenuTest : public ::testing::Test, public testing::FilesFixture {
       return ProgramOutcome{true, ""};
     };
   }
-  int Menu() { return FilesMenu(frame, state, runner); }
+  FileKeyResult Menu() { return FilesMenu(frame, state, runner); }
   // Runs the menu until its keys run out, leaving it on screen.
   void MenuAndStop() {
     console.SetIdleWaitLimit(console.waits() + 2);
@@ -89,7 +89,7 @@ TEST_F(FilesMenuTest, EscClosesAndRestoresTheScreen) {
   FillScreen();
   const VideoMemory before = frame.video();
   console.AddKey(key::kEsc);
-  EXPECT_EQ(Menu(), 0);
+  EXPECT_EQ(Menu(), FileKeyResult::kNothingDone);
   EXPECT_EQ(frame.video().cells, before.cells);
   EXPECT_EQ(frame.video().cursor_shape, CursorShape::kNormal);
 }
@@ -98,7 +98,7 @@ TEST_F(FilesMenuTest, NewNamesTheDefaultSource) {
   for (uint16_t code : {uint16_t{'n'}, uint16_t{'N'}}) {
     frame.current_file_name = "OLD.ASS";
     console.AddKey(code);
-    EXPECT_EQ(Menu(), kFileOpened);
+    EXPECT_EQ(Menu(), FileKeyResult::kFileOpened);
     EXPECT_EQ(frame.current_file_name, "DATEI1.ASS");
   }
 }
@@ -109,7 +109,7 @@ TEST_F(FilesMenuTest, NewOnAModifiedDocumentAsksFirst) {
   state.modified = 1;
   console.AddKey('n');  // New
   console.AddKey('n');  // VERIFY: no
-  EXPECT_EQ(Menu(), kFileOpened);
+  EXPECT_EQ(Menu(), FileKeyResult::kFileOpened);
   EXPECT_EQ(frame.current_file_name, "DATEI1.ASS");
   EXPECT_FALSE(std::filesystem::exists(directory_ / "OLD.ASS"));
 }
@@ -119,7 +119,7 @@ TEST_F(FilesMenuTest, SaveWritesAndClearsTheModifiedMark) {
   frame.current_file_name = "OUT.ASS";
   state.modified = 1;
   console.AddKey(key::kF2);
-  EXPECT_EQ(Menu(), kCommandDone);
+  EXPECT_EQ(Menu(), FileKeyResult::kCommandDone);
   EXPECT_TRUE(std::filesystem::exists(directory_ / "OUT.ASS"));
   // The text now equals the file.
   EXPECT_EQ(state.modified, 0);
@@ -134,7 +134,7 @@ TEST_F(FilesMenuTest, SaveWithNameRenamesAndWrites) {
   for (int i = 0; i < 7; ++i) console.AddKey(key::kBackspace);
   console.AddText("NEW.ASS");
   console.AddKey(key::kEnter);
-  EXPECT_EQ(Menu(), kCommandDone);
+  EXPECT_EQ(Menu(), FileKeyResult::kCommandDone);
   EXPECT_EQ(frame.current_file_name, "NEW.ASS");
   EXPECT_TRUE(std::filesystem::exists(directory_ / "NEW.ASS"));
   EXPECT_EQ(state.modified, 0);
@@ -145,7 +145,7 @@ TEST_F(FilesMenuTest, NewWithEscInTheSaveQuestionKeepsTheMenuOpen) {
   frame.current_file_name = "OLD.ASS";
   state.modified = 1;
   SpacedKeys({'n', key::kEsc, key::kEsc});  // New, VERIFY: Esc, then the menu's Esc
-  EXPECT_EQ(Menu(), kNothingDone);
+  EXPECT_EQ(Menu(), FileKeyResult::kNothingDone);
   EXPECT_EQ(frame.current_file_name, "OLD.ASS");
 }
 
@@ -154,7 +154,7 @@ TEST_F(FilesMenuTest, ExitEndsTheProgramUnlessTheSaveQuestionIsCancelled) {
   state.modified = 1;
   console.AddKey('e');
   console.AddKey(key::kEsc);  // VERIFY: cancel
-  EXPECT_EQ(Menu(), kCommandDone);
+  EXPECT_EQ(Menu(), FileKeyResult::kCommandDone);
   state.modified = 0;
   SpacedKeys({key::kUp, key::kEnter});
   try {
@@ -170,7 +170,7 @@ TEST_F(FilesMenuTest, CancelledBrowserOrPickListKeepsTheMenuOpen) {
   SpacedKeys({'l', key::kEsc, key::kAltF3, 'p', key::kEsc});
   // The browser is left with Esc, the empty pick list shows nothing: the menu's own Esc
   // closes it at last.
-  EXPECT_EQ(Menu(), 0);
+  EXPECT_EQ(Menu(), FileKeyResult::kNothingDone);
   EXPECT_EQ(console.PendingKeys(), 0u);
 }
 
@@ -178,7 +178,7 @@ TEST_F(FilesMenuTest, LoadChoosesAFileThroughTheBrowser) {
   MakeFile("A.ASS");
   frame.browser_pattern = "*.ASS";
   SpacedKeys({key::kF3, key::kEnter});
-  EXPECT_EQ(Menu(), kFileOpened);
+  EXPECT_EQ(Menu(), FileKeyResult::kFileOpened);
   EXPECT_EQ(frame.current_file_name, "A.ASS");
 }
 
@@ -186,7 +186,7 @@ TEST_F(FilesMenuTest, PickListEntryIsChosen) {
   AddPickEntry(frame.work_area, "X.ASS");
   AddPickEntry(frame.work_area, "A.INC");
   SpacedKeys({'p', key::kDown, key::kEnter});
-  EXPECT_EQ(Menu(), kFileOpened);
+  EXPECT_EQ(Menu(), FileKeyResult::kFileOpened);
   EXPECT_EQ(frame.current_file_name, "A.INC");
 }
 
@@ -194,7 +194,7 @@ TEST_F(FilesMenuTest, DirectoryShowsEveryFileAndKeepsTheBrowserPattern) {
   MakeFiles({"B.ASS", "README", "NOTES.TXT"});
   frame.browser_pattern = "*.ASS";
   SpacedKeys({'d', key::kRight, key::kRight, key::kEnter});
-  EXPECT_EQ(Menu(), kFileOpened);
+  EXPECT_EQ(Menu(), FileKeyResult::kFileOpened);
   EXPECT_EQ(frame.current_file_name, "NOTES.TXT");  // B.ASS, NOTES.TXT, README
   EXPECT_EQ(frame.browser_pattern, "*.ASS");
 }
@@ -203,7 +203,7 @@ TEST_F(FilesMenuTest, DosSystemRunsTheShellWithoutTheMenu) {
   FillScreen();
   const std::string under_menu = Row(2, 3, 4);
   console.AddKey('o');
-  EXPECT_EQ(Menu(), kCommandDone);
+  EXPECT_EQ(Menu(), FileKeyResult::kCommandDone);
   EXPECT_EQ(shells, 1);
   EXPECT_EQ(Row(2, 3, 4), under_menu);
 }
@@ -216,7 +216,7 @@ TEST_F(FileKeysTest, ChosenFileBecomesTheCurrentName) {
   for (uint16_t code : {key::kF3, key::kShiftF3}) {
     frame.current_file_name = "OLD.ASS";
     console.AddKey(key::kEnter);
-    EXPECT_EQ(FileKeyHandler(frame, state, runner, code), kFileOpened);
+    EXPECT_EQ(FileKeyHandler(frame, state, runner, code), FileKeyResult::kFileOpened);
     EXPECT_EQ(frame.current_file_name, "PROG.ASS");
   }
 }
@@ -227,13 +227,13 @@ TEST_F(FileKeysTest, ModifiedDocumentIsOfferedForSavingFirst) {
   frame.browser_pattern = "*.ASS";
   struct Case {
     uint16_t answer;
-    int result;
+    FileKeyResult result;
     std::string name;
     bool written;
   } cases[] = {
-      {'n', kFileOpened, "PROG.ASS", false},
-      {'J', kFileOpened, "PROG.ASS", true},
-      {key::kEsc, kNothingDone, "OLD.TXT", false},  // the typed text is kept
+      {'n', FileKeyResult::kFileOpened, "PROG.ASS", false},
+      {'J', FileKeyResult::kFileOpened, "PROG.ASS", true},
+      {key::kEsc, FileKeyResult::kNothingDone, "OLD.TXT", false},  // the typed text is kept
   };
   for (const Case& c : cases) {
     std::filesystem::remove(directory_ / "OLD.TXT");
@@ -257,24 +257,24 @@ TEST_F(FileKeysTest, TextThatCannotBeWrittenIsNotLeft) {
   console.AddKey('y');
   console.SetIdleWaitLimit(console.waits() + 40);
   for (int i = 0; i < 5; ++i) console.AddKey(' ');  // whatever the failure report waits for
-  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF3), kNothingDone);
+  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF3), FileKeyResult::kNothingDone);
   EXPECT_EQ(frame.current_file_name, "no-such-directory/OLD.TXT");
 }
 
 TEST_F(FileKeysTest, CancelAndOtherKeysDoNothing) {
   frame.current_file_name = "OLD.ASS";
   console.AddKey(key::kEsc);
-  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF3), kNothingDone);
+  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF3), FileKeyResult::kNothingDone);
   // The current document is always listed, so the pick list shows it; Esc leaves it.
   console.AddKey(key::kEsc);
-  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kAltF3), kNothingDone);
-  EXPECT_EQ(FileKeyHandler(frame, state, runner, 'a'), kNothingDone);
-  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF2), kNothingDone);
+  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kAltF3), FileKeyResult::kNothingDone);
+  EXPECT_EQ(FileKeyHandler(frame, state, runner, 'a'), FileKeyResult::kNothingDone);
+  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF2), FileKeyResult::kNothingDone);
   EXPECT_EQ(frame.current_file_name, "OLD.ASS");
 }
 
 TEST_F(FileKeysTest, F5RunsTheShell) {
-  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF5), kCommandDone);
+  EXPECT_EQ(FileKeyHandler(frame, state, runner, key::kF5), FileKeyResult::kCommandDone);
   EXPECT_EQ(shells, 1);
 }
 

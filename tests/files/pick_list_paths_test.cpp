@@ -19,7 +19,7 @@ class PickListPathsTest : public ::testing::Test, public testing::FilesFixture {
   // Runs a file key and leaves its dialog with Esc.
   void OpenAndLeave(uint16_t key_code) {
     console.AddKey(key::kEsc);
-    EXPECT_EQ(FileKeyHandler(frame, state, runner, key_code), kNothingDone);
+    EXPECT_EQ(FileKeyHandler(frame, state, runner, key_code), FileKeyResult::kNothingDone);
   }
   ProgramRunner runner;
 };

@@ -213,7 +213,7 @@ TEST_F(SerialDeviceTest, ATerminalThatASessionUsesIsRefusedUntouched) {
   ASSERT_EQ(write(pty.master, "ls\r", 3), 3);
 
   SerialDevice device(pty.name);
-  device.SetLineParameters(1200, 8, 0, 1);
+  device.SetLineParameters(1200, 8, Parity::kNone, 1);
   device.Open();
   EXPECT_FALSE(device.IsOpen());
   const SerialOpenProblem problem = device.OpenProblem();

@@ -88,11 +88,11 @@ class FakeSerialLine : public QueuedSerialLine {
     open = open || open_problem.reason == SerialOpenProblem::Reason::kNone;
   }
   void Close() override { ++closes, open = false; }
-  void SetLineParameters(uint32_t baud_in, int data_bits_in, int parity_in,
+  void SetLineParameters(uint32_t baud_in, int data_bits_in, Parity parity_in,
                          int stop_bits_in) override {
     baud = baud_in;
     data_bits = data_bits_in;
-    parity = parity_in;
+    parity = static_cast<int>(parity_in);
     stop_bits = stop_bits_in;
     ++parameter_changes;
   }

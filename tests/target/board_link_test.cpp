@@ -93,10 +93,10 @@ TEST_F(BoardLink, ABoardWithTheFirstTalkerIsUpgradedInPlace) {
   StartBoard({});
   ASSERT_TRUE(sim_->WriteMemory(0xB600, std::vector<uint8_t>(std::begin(testing::kFirstTalker),
                                                              std::end(testing::kFirstTalker))));
-  SetLineParameters(link_, 1, 9600, 8, 0, 1);
+  SetLineParameters(link_, 1, 9600, 8, Parity::kNone, 1);
   InstallSerialPort(frame_, link_, 1);
   ASSERT_EQ(ResetPrompt(frame_, link_, 10, 5, 0x00, 1), 0);
-  SetLineParameters(link_, 1, 9600, 8, 0, 1);
+  SetLineParameters(link_, 1, 9600, 8, Parity::kNone, 1);
   ASSERT_TRUE(SetUp_Link());
   EXPECT_FALSE(ScreenShows("UPLOAD OKAY"));  // the first talker answered "Q"
   EXPECT_EQ(ProbeTalkerVersion(frame_, link_), 1);
@@ -192,7 +192,7 @@ class TalkerOnBoard : public BoardLink {
         ::testing::TempDir() + "morva_talker_eeprom_copy_" + std::to_string(::getpid()) + ".bin";
     ASSERT_EQ(std::system(("cp " + eeprom_file_ + " " + copy_).c_str()), 0);
     StartBoard({.eeprom_path = copy_});
-    SetLineParameters(link_, 1, 9600, 8, 0, 1);
+    SetLineParameters(link_, 1, 9600, 8, Parity::kNone, 1);
     InstallSerialPort(frame_, link_, 1);
     ASSERT_EQ(ResetPrompt(frame_, link_, 10, 5, 0x00, 1), 0);
     ASSERT_TRUE(SetUp_Link());

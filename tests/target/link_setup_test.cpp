@@ -22,7 +22,7 @@ class LinkSetUpTest : public testing::TargetTest {
     board_ = std::make_unique<FakeBoard>(*line_, script);
   }
   int Upload() {
-    SetLineParameters(link_, 1, 9600, 8, 0, 1);
+    SetLineParameters(link_, 1, 9600, 8, Parity::kNone, 1);
     InstallSerialPort(frame_, link_, 1);
     return BootloaderUpload(frame_, link_, 10, 5, TalkerImage(), 1);
   }
@@ -88,7 +88,7 @@ TEST_F(LinkSetUpTest, AKeyAtTheResetPromptGivesUpWithoutSending) {
 
 TEST_F(LinkSetUpTest, TheResetPromptPutsBackWhatItCovered) {
   MakeBoard({.announces = false});
-  SetLineParameters(link_, 1, 9600, 8, 0, 1);
+  SetLineParameters(link_, 1, 9600, 8, Parity::kNone, 1);
   InstallSerialPort(frame_, link_, 1);
   PutText(frame_.video(), 1, 6, 0x2E, std::string(80, '#'));
   auto before = frame_.video().cells;
@@ -102,7 +102,7 @@ TEST_F(LinkSetUpTest, TheResetPromptPutsBackWhatItCovered) {
 TEST_F(LinkSetUpTest, StartBytesZeroAndOneAreSentAsZero) {
   for (uint8_t start : {0x00, 0x01}) {
     MakeBoard({});
-    SetLineParameters(link_, 1, 9600, 8, 0, 1);
+    SetLineParameters(link_, 1, 9600, 8, Parity::kNone, 1);
     InstallSerialPort(frame_, link_, 1);
     EXPECT_EQ(ResetPrompt(frame_, link_, 10, 5, start, 1), 0);
     EXPECT_EQ(SentAt(1200), std::vector<uint8_t>{0x00});

@@ -121,11 +121,11 @@ TEST_F(SerialPort, InstallingTwiceOrRemovingTwiceChangesNothing) {
 
 TEST_F(SerialPort, LineParametersAboveTheHighestRateAreIgnored) {
   for (uint32_t baud : {9600u, 1200u, 110u}) {
-    SetLineParameters(link_, 1, baud, 8, 0, 1);
+    SetLineParameters(link_, 1, baud, 8, Parity::kNone, 1);
     EXPECT_EQ(line_->baud, baud);
   }
   int changes = line_->parameter_changes;
-  SetLineParameters(link_, 1, 230400, 8, 0, 1);
+  SetLineParameters(link_, 1, 230400, 8, Parity::kNone, 1);
   EXPECT_EQ(line_->parameter_changes, changes);
   EXPECT_EQ(line_->baud, 110u);
 }
@@ -142,12 +142,12 @@ TEST_F(SerialPort, SendBlockAssertsTheModemLinesAndRefusesAnEmptyBlock) {
 }
 
 TEST_F(SerialPort, DtrAndRtsControlSetClearAndReport) {
-  EXPECT_EQ(DtrControl(link_, 1, 1), 1);
-  EXPECT_EQ(RtsControl(link_, 1, 2), 0);
-  EXPECT_EQ(RtsControl(link_, 1, 1), 1);
-  EXPECT_EQ(DtrControl(link_, 1, 0), 0);
-  EXPECT_EQ(DtrControl(link_, 1, 2), 0);
-  EXPECT_EQ(RtsControl(link_, 1, 2), 1);
+  EXPECT_EQ(DtrControl(link_, 1, ModemAction::kSet), 1);
+  EXPECT_EQ(RtsControl(link_, 1, ModemAction::kReport), 0);
+  EXPECT_EQ(RtsControl(link_, 1, ModemAction::kSet), 1);
+  EXPECT_EQ(DtrControl(link_, 1, ModemAction::kClear), 0);
+  EXPECT_EQ(DtrControl(link_, 1, ModemAction::kReport), 0);
+  EXPECT_EQ(RtsControl(link_, 1, ModemAction::kReport), 1);
 }
 
 // Why a line could not be opened, in both languages: the device, then the reason.
@@ -211,7 +211,7 @@ TEST(SerialDeviceLine, AMissingDeviceIsASilentLine) {
   Frame frame(console, clock);
   TargetLink link;
   link.lines[1] = std::make_unique<SerialDevice>("/nonexistent/morva-line");
-  SetLineParameters(link, 1, 9600, 8, 0, 1);
+  SetLineParameters(link, 1, 9600, 8, Parity::kNone, 1);
   InstallSerialPort(frame, link, 1);
   EXPECT_EQ(SerialDescriptor(link, 1), -1);
   const uint8_t probe[] = {'Q'};
@@ -264,7 +264,7 @@ TEST(SerialDeviceLine, IsGivenBackAndTakenAgainAroundAnotherProgram) {
   int other = ::open(name, O_RDWR | O_NOCTTY);
   EXPECT_GE(other, 0);
   if (other >= 0) ::close(other);
-  SetLineParameters(link, 1, 9600, 8, 0, 1);
+  SetLineParameters(link, 1, 9600, 8, Parity::kNone, 1);
   InstallSerialPort(frame, link, 1);
   ASSERT_GE(SerialDescriptor(link, 1), 0);
   const uint8_t reply[] = {'S'};
