@@ -15,6 +15,19 @@ constexpr uint32_t kTalkerBaud = 9600;
 constexpr int kDataBits = 8;
 constexpr int kStopBits = 1;
 
+// Whether the talker's dump would bring another area than the panel's: a read elsewhere
+// (the chip's stack, the disassembly window) moves its dump address, and the next "I"
+// reply carries that area until the panel asks for its own again.
+bool DumpElsewhere(const DebuggerState& state, const TargetLink& link) {
+  return link.dump_address && *link.dump_address != MemoryPanelFirstAddress(state.memory_panel);
+}
+
+// Whether the panel's area can be asked for: the first talker has no "M".
+bool PanelAreaRequestable(const DebuggerState& state, const TargetLink& link) {
+  return state.memory_panel.mode != MemoryPanelMode::kAddress ||
+         link.talker_version >= kTalkerVersion;
+}
+
 }  // namespace
 
 int TargetStepTalker::ExecuteInstruction(const InstructionRecord& record, TalkerRegisters& reply) {
@@ -92,6 +105,10 @@ int TargetStepTalker::DropChipReturn() {
 }
 
 int StepOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int current_line) {
+  // The step's dump must show the panel's area: point the talker back at it first.
+  if (DumpElsewhere(state, link) && !frame.DumpAwaited() && PanelAreaRequestable(state, link)) {
+    RefreshPanelMemory(frame, state, link);
+  }
   TargetStepTalker talker(frame, link, state.freshness);
   return Step(frame, state, talker, current_line);
 }
@@ -131,7 +148,9 @@ void RequestPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
 
 int CollectPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
   const int result = CollectMemory(frame, link);
-  if (result == 0) {
+  // Bytes of another area are not drawn under the panel's caption; the panel's next
+  // request brings its own.
+  if (result == 0 && !DumpElsewhere(state, link)) {
     const size_t count = std::min(link.memory_count, link.memory.size());
     if (AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), count))) {
       DumpShown(state.freshness, link.dump_address);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "debugger_fixture.h"
@@ -60,6 +62,11 @@ class TalkerLine : public QueuedSerialLine {
     } else if (letter == 'L') {
       if (command_.size() > 2) Queue(byte);  // stored and echoed
       if (command_.size() >= 2 && command_.size() == 2u + command_[1]) command_.clear();
+    } else if (letter == 'M') {
+      if (command_.size() == 3) {
+        SendMemory();
+        command_.clear();
+      }
     } else if (letter == 'B' || letter == 'D') {
       if (command_.size() == 2) {
         SendMemory();
@@ -152,6 +159,35 @@ TEST_F(TargetStepTalkerTest, IncompleteDumpLeavesThePanel) {
   RequestPanelMemory(frame_, state_, link_);
   EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 1);
   EXPECT_EQ(ScreenText(8, 21, 2), "10");
+}
+
+// A read elsewhere (here the chip's stack, as an RTS after Go does) moves the talker's
+// dump address; its bytes never appear under the RAM panel's caption, and the next step
+// points the talker back at the panel's area before it runs.
+TEST_F(TargetStepTalkerTest, ADumpOfAnotherAreaIsNotDrawnAndTheNextStepAsksForThePanels) {
+  SetListing({"B600 01", "B601 01"});
+  link_.talker_version = kTalkerVersion;
+  ToggleMemoryPanel(frame_, state_);  // RAM $00-$3F
+  line_->memory_first = 0x10;
+  RequestPanelMemory(frame_, state_, link_);
+  ASSERT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
+  ASSERT_EQ(ScreenText(8, 21, 2), "10");
+
+  line_->memory_first = 0xA0;
+  std::array<uint8_t, 2> stack{};
+  ASSERT_EQ(ReadMemory(frame_, link_, 0x00E6, stack), 0);
+  line_->wire.clear();
+  RequestMemoryAt(frame_, link_, 0x00E6);  // a dump of the stack page in flight
+  EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
+  EXPECT_EQ(ScreenText(8, 21, 2), "10");
+
+  line_->memory_first = 0x30;
+  line_->wire.clear();
+  EXPECT_EQ(StepOnTarget(frame_, state_, link_, 1), 2);
+  ASSERT_GE(line_->wire.size(), 2u);
+  EXPECT_EQ(line_->wire[0], 'B');
+  EXPECT_EQ(ScreenText(8, 21, 2), "30");
+  EXPECT_EQ(link_.dump_address, std::optional<uint16_t>(0x0000));
 }
 
 TEST_F(TargetStepTalkerTest, StartupExchangeDrawsTheRegistersOfItsNop) {
