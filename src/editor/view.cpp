@@ -29,7 +29,6 @@ class WindowPainter {
                 const BlockRange* highlight, int skip)
       : width_(width),
         height_(height),
-        attribute_(attribute),
         text_(text),
         highlight_(highlight),
         skip_columns_(skip),
@@ -186,7 +185,6 @@ class WindowPainter {
 
   int width_;
   int height_;
-  uint8_t attribute_;
   std::span<const uint8_t> text_;
   const BlockRange* highlight_;
   int skip_columns_;
