@@ -7,7 +7,7 @@ set -u
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 rounds=${2:-1}
-pattern=${3:-'BoardLink|TalkerOnBoard|BoardSession|Reconnection|UnusableDevice|SteppingOnTheBoard|SteppingSoundness|GoOnTheBoard|ExamplesOnTheBoard|BoardTest|Pty'}
+pattern=${3:-'BoardLink|TalkerOnBoard|BoardSession|Reconnection|UnusableDevice|SteppingOnTheBoard|SteppingSoundness|GoOnTheBoard|CycleCounterOnTheBoard|DisassemblyOnTheBoard|ExamplesOnTheBoard|BoardTest|Pty'}
 busy=$((2 * $(nproc)))
 pids=""
 for i in $(seq "$busy"); do
