@@ -316,7 +316,7 @@ int TargetConnection::AwaitedMemoryBytes() const {
 }
 
 bool TargetConnection::MemoryPanelStale() const {
-  return RamAreaStale(debugger_.freshness, link_.dump_address);
+  return RamAreaStale(debugger_.freshness, link_.dump_address) || PanelAreaWanted(debugger_, link_);
 }
 
 int TargetConnection::SerialDescriptor() {

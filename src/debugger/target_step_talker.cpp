@@ -15,13 +15,6 @@ constexpr uint32_t kTalkerBaud = 9600;
 constexpr int kDataBits = 8;
 constexpr int kStopBits = 1;
 
-// Whether the talker's dump would bring another area than the panel's: a read elsewhere
-// (the chip's stack, the disassembly window) moves its dump address, and the next "I"
-// reply carries that area until the panel asks for its own again.
-bool DumpElsewhere(const DebuggerState& state, const TargetLink& link) {
-  return link.dump_address && *link.dump_address != MemoryPanelFirstAddress(state.memory_panel);
-}
-
 // Whether the panel's area can be asked for: the first talker has no "M".
 bool PanelAreaRequestable(const DebuggerState& state, const TargetLink& link) {
   return state.memory_panel.mode != MemoryPanelMode::kAddress ||
@@ -29,6 +22,14 @@ bool PanelAreaRequestable(const DebuggerState& state, const TargetLink& link) {
 }
 
 }  // namespace
+
+bool DumpElsewhere(const DebuggerState& state, const TargetLink& link) {
+  return link.dump_address && *link.dump_address != MemoryPanelFirstAddress(state.memory_panel);
+}
+
+bool PanelAreaWanted(const DebuggerState& state, const TargetLink& link) {
+  return DumpElsewhere(state, link) && PanelAreaRequestable(state, link);
+}
 
 int TargetStepTalker::ExecuteInstruction(const InstructionRecord& record, TalkerRegisters& reply) {
   CommandRecord command;
@@ -106,7 +107,7 @@ int TargetStepTalker::DropChipReturn() {
 
 int StepOnTarget(Frame& frame, DebuggerState& state, TargetLink& link, int current_line) {
   // The step's dump must show the panel's area: point the talker back at it first.
-  if (DumpElsewhere(state, link) && !frame.DumpAwaited() && PanelAreaRequestable(state, link)) {
+  if (PanelAreaWanted(state, link) && !frame.DumpAwaited()) {
     RefreshPanelMemory(frame, state, link);
   }
   TargetStepTalker talker(frame, link, state.freshness);
@@ -148,8 +149,8 @@ void RequestPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
 
 int CollectPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link) {
   const int result = CollectMemory(frame, link);
-  // Bytes of another area are not drawn under the panel's caption; the panel's next
-  // request brings its own.
+  // Bytes of another area are not drawn under the panel's caption; the next idle slot
+  // asks for the panel's own (see PanelAreaWanted).
   if (result == 0 && !DumpElsewhere(state, link)) {
     const size_t count = std::min(link.memory_count, link.memory.size());
     if (AcceptMemoryReply(frame, state, std::span<const uint8_t>(link.memory.data(), count))) {

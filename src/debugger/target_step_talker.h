@@ -55,6 +55,13 @@ int StartupExchangeOnTarget(Frame& frame, DebuggerState& state, TargetLink& link
 // to the program), asks the talker for it with a NOP executed without the dump, and
 // draws it. Needs version 2 of the talker; nothing happens otherwise.
 void LearnStackPointer(Frame& frame, DebuggerState& state, TargetLink& link);
+// Whether the talker's dump would bring another area than the panel shows: a read
+// elsewhere (the chip's stack, the disassembly window) or F10 and Alt-G move one of the
+// two, and an "I" reply carries the talker's area until the panel asks for its own.
+bool DumpElsewhere(const DebuggerState& state, const TargetLink& link);
+// DumpElsewhere, when the panel's area can be asked for (the first talker has no "M"):
+// the next idle slot asks for it without waiting for the pause after a step.
+bool PanelAreaWanted(const DebuggerState& state, const TargetLink& link);
 // The idle slot's dump request for the area the memory panel shows (the editor sets the
 // memory-dump state to 1 afterwards).
 void RequestPanelMemory(Frame& frame, DebuggerState& state, TargetLink& link);

@@ -143,7 +143,8 @@ class EditorHooks {
   // wait can sleep while they are on the wire and take them in at once.
   virtual int AwaitedMemoryBytes() { return 0; }
   // Whether the memory panel shows RAM the chip may since have changed (a run stopped
-  // before its dump): the idle refresh then comes without its pause after a step.
+  // before its dump), or the talker dumps another area than the panel shows: the idle
+  // refresh then comes without its pause after a step.
   virtual bool MemoryPanelStale() { return false; }
 };
 

@@ -180,6 +180,7 @@ TEST_F(TargetStepTalkerTest, ADumpOfAnotherAreaIsNotDrawnAndTheNextStepAsksForTh
   RequestMemoryAt(frame_, link_, 0x00E6);  // a dump of the stack page in flight
   EXPECT_EQ(CollectPanelMemory(frame_, state_, link_), 0);
   EXPECT_EQ(ScreenText(8, 21, 2), "10");
+  EXPECT_TRUE(PanelAreaWanted(state_, link_));
 
   line_->memory_first = 0x30;
   line_->wire.clear();
@@ -188,6 +189,7 @@ TEST_F(TargetStepTalkerTest, ADumpOfAnotherAreaIsNotDrawnAndTheNextStepAsksForTh
   EXPECT_EQ(line_->wire[0], 'B');
   EXPECT_EQ(ScreenText(8, 21, 2), "30");
   EXPECT_EQ(link_.dump_address, std::optional<uint16_t>(0x0000));
+  EXPECT_FALSE(PanelAreaWanted(state_, link_));
 }
 
 TEST_F(TargetStepTalkerTest, StartupExchangeDrawsTheRegistersOfItsNop) {
